@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "launch_plan.hpp"
+#include "platform/unique_handle.hpp"
+#include "report/failure.hpp"
+
+namespace tovarn {
+
+// The created child: its process handle and its main-thread handle.
+class ChildProcess {
+public:
+    ChildProcess(UniqueHandle process, UniqueHandle main_thread)
+        : process(std::move(process)), main_thread(std::move(main_thread))
+    {
+    }
+    ChildProcess(ChildProcess&&) noexcept = default;
+    ChildProcess& operator=(ChildProcess&&) = delete;
+    ~ChildProcess();
+
+    UniqueHandle process;
+    UniqueHandle main_thread;
+};
+
+// Starts the plan's program with inheritable standard handles. On success the child
+// runs and the launcher's copies of the child's standard handles are already closed.
+[[nodiscard]] Result<ChildProcess> spawn_child(const LaunchPlan& plan);
+
+// Waits without a time-out until the child has ended, then reads its exit code.
+[[nodiscard]] Result<std::uint32_t> wait_child(const ChildProcess& child);
+
+// Closes the process handle, then the main-thread handle. The child is never ended.
+void release_child(ChildProcess& child);
+
+// Parts of spawn_child, exposed for tests.
+[[nodiscard]] Result<std::u16string> to_application_name(const NativePath& program);
+[[nodiscard]] Result<UniqueHandle> prepare_std_handle(StreamChoice choice, DWORD std_id);
+[[nodiscard]] bool is_batch_file(std::u16string_view full_path);
+
+}  // namespace tovarn

@@ -1,0 +1,7 @@
+#include "platform/system_calls.hpp"
+
+namespace tovarn {
+
+SystemCalls system_calls;
+
+}  // namespace tovarn

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string_view>
+#include <variant>
+
+namespace tovarn {
+
+// What kind of failure a failure value is. The names are printed exactly as spelled.
+enum class ErrorCategory : std::uint8_t {
+    NotFound,
+    PermissionDenied,
+    ConnectionRefused,
+    ConnectionReset,
+    HostUnreachable,
+    NetworkUnreachable,
+    ConnectionAborted,
+    NotConnected,
+    AddrInUse,
+    AddrNotAvailable,
+    NetworkDown,
+    BrokenPipe,
+    AlreadyExists,
+    WouldBlock,
+    NotADirectory,
+    IsADirectory,
+    DirectoryNotEmpty,
+    ReadOnlyFilesystem,
+    FilesystemLoop,
+    StaleNetworkFileHandle,
+    InvalidInput,
+    InvalidData,
+    TimedOut,
+    WriteZero,
+    StorageFull,
+    NotSeekable,
+    QuotaExceeded,
+    FileTooLarge,
+    ResourceBusy,
+    ExecutableFileBusy,
+    Deadlock,
+    CrossesDevices,
+    TooManyLinks,
+    InvalidFilename,
+    ArgumentListTooLong,
+    Interrupted,
+    Unsupported,
+    UnexpectedEof,
+    OutOfMemory,
+    InProgress,
+    Other,
+    Uncategorized,
+};
+
+inline constexpr int error_category_count = 42;
+
+[[nodiscard]] std::string_view category_name(ErrorCategory category);
+
+// The category of a Windows error code; every code not listed is Uncategorized.
+[[nodiscard]] ErrorCategory error_category(std::int32_t code);
+
+// A Windows error code as GetLastError gave it, held signed: codes at or above
+// 0x80000000 are negative.
+struct SystemError {
+    std::int32_t code;
+};
+
+// A category with a fixed English text of static storage.
+struct FixedMessageFailure {
+    ErrorCategory category;
+    std::string_view text;
+};
+
+// The two forms below complete the family; no operation of the launcher produces them.
+struct CategoryFailure {
+    ErrorCategory category;
+};
+
+struct Failure;
+
+struct WrappedFailure {
+    ErrorCategory category;
+    std::shared_ptr<const Failure> inner;
+};
+
+// A failure value: what a failed operation hands back to its caller.
+struct Failure {
+    std::variant<SystemError, FixedMessageFailure, CategoryFailure, WrappedFailure> form;
+
+    Failure(SystemError error) : form(error) {}                   // NOLINT: implicit by design
+    Failure(FixedMessageFailure failure) : form(failure) {}       // NOLINT
+    Failure(CategoryFailure failure) : form(failure) {}           // NOLINT
+    Failure(WrappedFailure failure) : form(std::move(failure)) {}  // NOLINT
+};
+
+template <class T>
+using Result = std::expected<T, Failure>;
+
+[[nodiscard]] inline std::unexpected<Failure> system_failure(std::int32_t code)
+{
+    return std::unexpected(Failure(SystemError{code}));
+}
+
+[[nodiscard]] inline std::unexpected<Failure> fixed_failure(FixedMessageFailure failure)
+{
+    return std::unexpected(Failure(failure));
+}
+
+// The fixed-message failures that the launcher's operations raise.
+inline constexpr FixedMessageFailure nul_in_provided_data{ErrorCategory::InvalidInput,
+                                                          "nul byte found in provided data"};
+inline constexpr FixedMessageFailure nul_in_winapi_string{
+    ErrorCategory::InvalidInput, "strings passed to WinAPI cannot contain NULs"};
+inline constexpr FixedMessageFailure failed_to_write_whole_buffer{ErrorCategory::WriteZero,
+                                                                  "failed to write whole buffer"};
+
+}  // namespace tovarn

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "report/failure.hpp"
+
+namespace tovarn {
+
+// Where a fatal failure was raised: a file text, a line and a column, counted from 1.
+struct SourcePosition {
+    std::string_view file;
+    std::uint32_t line;
+    std::uint32_t column;
+};
+
+// What travels from a fatal failure point to run_guarded once the report is written.
+// Destructors on the way release what the run holds, in reverse order of acquisition.
+struct FatalFailure {};
+
+// Each of these writes the fatal failure report to standard error and then throws
+// FatalFailure; none of them returns.
+[[noreturn]] void fail_fatal(std::string_view text, SourcePosition position);
+[[noreturn]] void fail_missing_value(std::string_view message, SourcePosition position);
+[[noreturn]] void fail_operation(std::string_view message, const Failure& failure,
+                                 SourcePosition position);
+
+}  // namespace tovarn
