@@ -1,12 +1,15 @@
-# Thin wrapper over the CMake presets. `make` builds dist/TovarnLauncher.exe; `make demo`
-# shows it at work under Wine; `make test` runs every suite.
-.PHONY: all launcher demo test test-native test-windows clean
+# Thin wrapper over the CMake presets.
+#   make        builds dist/TovarnLauncher.exe and prints its size
+#   make demo   shows the launcher at work under Wine
+#   make test   builds everything and runs every suite
+# On a fresh machine each target first installs what is missing (as root), or prints
+# the apt-get line to run (as another user).
+.PHONY: all launcher demo test test-windows test-native deps wine-prefix clean
 
 all: launcher
 
-launcher: build/windows/build.ninja
-	cmake --build --preset windows --target TovarnLauncher
-	@echo "dist/TovarnLauncher.exe: $$(stat -c %s dist/TovarnLauncher.exe) bytes"
+deps:
+	@tools/ensure-deps build
 
 build/windows/build.ninja: | deps
 	cmake --preset windows
@@ -14,21 +17,25 @@ build/windows/build.ninja: | deps
 build/native/build.ninja: | deps
 	cmake --preset native
 
-.PHONY: deps
-deps:
-	@tools/ensure-deps build
+launcher: deps build/windows/build.ninja
+	cmake --build --preset windows --target TovarnLauncher
+	@echo "dist/TovarnLauncher.exe: $$(stat -c %s dist/TovarnLauncher.exe) bytes"
 
-demo: launcher build/windows/build.ninja
+# The first start of Wine in a new prefix sets the prefix up; do it once, up front.
+wine-prefix: deps
+	@test -d build/wineprefix/drive_c || { echo "Preparing the Wine prefix..."; tools/wine-run wineboot -i >/dev/null 2>&1; }
+
+demo: launcher wine-prefix
 	cmake --build --preset windows
 	tools/demo
 
 test: test-windows test-native
 
-test-windows: build/windows/build.ninja
+test-windows: deps build/windows/build.ninja wine-prefix
 	cmake --build --preset windows
 	ctest --preset windows
 
-test-native: build/native/build.ninja
+test-native: deps build/native/build.ninja
 	cmake --build --preset native
 	ctest --preset native
 

@@ -1,1 +1,209 @@
-// placeholder: body not written yet
+#include "platform/child_process.hpp"
+
+#include <optional>
+#include <string_view>
+
+#include "platform/command_line.hpp"
+#include "platform/environment.hpp"
+#include "platform/path_services.hpp"
+#include "platform/win32.hpp"
+
+namespace tovarn {
+namespace {
+
+// Creations in one process are serialised, so that the inheritable copies of the standard
+// handles, which exist only while the lock is held, reach no other creation's child.
+SRWLOCK process_creation_lock = SRWLOCK_INIT;
+
+class CreationLock {
+public:
+    CreationLock() { AcquireSRWLockExclusive(&process_creation_lock); }
+    ~CreationLock() { ReleaseSRWLockExclusive(&process_creation_lock); }
+    CreationLock(const CreationLock&) = delete;
+    CreationLock& operator=(const CreationLock&) = delete;
+};
+
+constexpr std::u16string_view verbatim_prefix = u"\\\\?\\";
+constexpr std::u16string_view verbatim_unc_prefix = u"\\\\?\\UNC\\";
+constexpr std::u16string_view nt_object_prefix = u"\\??\\";
+constexpr std::u16string_view null_device = u"\\\\.\\NUL";
+
+// Above this many units with the terminator, CreateProcessW takes the name as it is.
+constexpr std::size_t max_path_units = 260;
+
+constexpr FixedMessageFailure batch_file_refused{
+    ErrorCategory::InvalidInput, "batch files are not started by the launcher"};
+
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+[[nodiscard]] std::unexpected<Failure> last_error()
+{
+    return system_failure(static_cast<std::int32_t>(GetLastError()));
+}
+
+[[nodiscard]] Result<std::u16string> full_path_name(const std::u16string& path)
+{
+    return fill_wide_buffer([&](char16_t* buffer, std::uint32_t size) -> std::uint32_t {
+        return system_calls.GetFullPathNameW(as_wide(path), size,
+                                             reinterpret_cast<wchar_t*>(buffer), nullptr);
+    });
+}
+
+// A verbatim name that GetFullPathNameW gives back unchanged in its plain form can be
+// passed without the prefix; otherwise the prefix carries a meaning and stays.
+[[nodiscard]] Result<std::u16string> without_verbatim_prefix_if_plain(std::u16string wide,
+                                                                      std::u16string plain)
+{
+    Result<std::u16string> full = full_path_name(plain);
+    if (!full) return full;
+    if (*full == plain) return full;
+    return wide;
+}
+
+[[nodiscard]] bool ends_with_ignoring_ascii_case(std::u16string_view text,
+                                                 std::u16string_view suffix)
+{
+    if (text.size() < suffix.size()) return false;
+    text.remove_prefix(text.size() - suffix.size());
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        char16_t unit = text[i];
+        if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit - u'A' + u'a');
+        if (unit != suffix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ChildProcess::~ChildProcess() { release_child(*this); }
+
+bool is_batch_file(std::u16string_view full_path)
+{
+    return ends_with_ignoring_ascii_case(full_path, u".bat") ||
+           ends_with_ignoring_ascii_case(full_path, u".cmd");
+}
+
+Result<std::u16string> to_application_name(const NativePath& program)
+{
+    Result<std::u16string> wide = to_wide_terminated(program);
+    if (!wide) return wide;
+    const std::u16string_view w = *wide;
+    const std::size_t length = w.size() + 1;
+
+    if (length > max_path_units) return wide;
+    if (w.starts_with(verbatim_prefix) && w.size() >= 7 && w[5] == u':' && w[6] == u'\\') {
+        std::u16string plain(w.substr(verbatim_prefix.size()));
+        return without_verbatim_prefix_if_plain(std::move(*wide), std::move(plain));
+    }
+    if (w.starts_with(verbatim_unc_prefix)) {
+        // From the C of UNC on, with the C read as a backslash: \\server\share\...
+        std::u16string plain(w.substr(6));
+        plain[0] = u'\\';
+        return without_verbatim_prefix_if_plain(std::move(*wide), std::move(plain));
+    }
+    return to_extended_length_form(std::move(*wide), /*prefer_verbatim=*/false);
+}
+
+Result<UniqueHandle> prepare_std_handle(StreamChoice choice, DWORD std_id)
+{
+    if (choice == StreamChoice::Inherit) {
+        HANDLE own = system_calls.GetStdHandle(std_id);
+        // A launcher started without this stream passes none on; that is no failure.
+        if (own == nullptr || own == INVALID_HANDLE_VALUE) return UniqueHandle{};
+        HANDLE copy = nullptr;
+        if (!system_calls.DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy,
+                                          0, TRUE, DUPLICATE_SAME_ACCESS)) {
+            return last_error();
+        }
+        return UniqueHandle(copy);
+    }
+
+    // Each stream gets a handle of its own on the null device, inheritable by the child.
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const DWORD access = std_id == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE;
+    const std::u16string device(null_device);
+    HANDLE file = system_calls.CreateFileW(as_wide(device), access, share_all, &inheritable,
+                                           OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return last_error();
+    return UniqueHandle(file);
+}
+
+Result<ChildProcess> spawn_child(const LaunchPlan& plan)
+{
+    std::optional<EnvironmentMap> environment;
+    if (!plan.environment_overrides.empty()) {
+        environment.emplace(child_environment(plan.environment_overrides));
+    }
+
+    Result<std::u16string> application_name = to_application_name(plan.program);
+    if (!application_name) return std::unexpected(std::move(application_name.error()));
+
+    // A batch file would be run by the command interpreter, which reads its command line
+    // by other rules than the ones it was quoted by; it is refused rather than started.
+    if (application_name->starts_with(verbatim_prefix) ||
+        application_name->starts_with(nt_object_prefix)) {
+        if (is_batch_file(*application_name)) return fixed_failure(batch_file_refused);
+    } else {
+        Result<std::u16string> full = full_path_name(*application_name);
+        if (!full) return std::unexpected(std::move(full.error()));
+        if (is_batch_file(*full)) return fixed_failure(batch_file_refused);
+    }
+
+    Result<std::u16string> command_line = build_command_line(plan.program.units, plan.arguments);
+    if (!command_line) return std::unexpected(std::move(command_line.error()));
+
+    std::optional<std::u16string> environment_block;
+    if (environment) {
+        Result<std::u16string> block = build_environment_block(*environment);
+        if (!block) return std::unexpected(std::move(block.error()));
+        environment_block = std::move(*block);
+    }
+
+    // From here to the return, destruction order is the release order: the standard
+    // handle slots (error, output, input), then the lock, then the buffers.
+    CreationLock lock;
+
+    Result<UniqueHandle> stdin_slot = prepare_std_handle(plan.stdin_stream, STD_INPUT_HANDLE);
+    if (!stdin_slot) return std::unexpected(std::move(stdin_slot.error()));
+    Result<UniqueHandle> stdout_slot = prepare_std_handle(plan.stdout_stream, STD_OUTPUT_HANDLE);
+    if (!stdout_slot) return std::unexpected(std::move(stdout_slot.error()));
+    Result<UniqueHandle> stderr_slot = prepare_std_handle(plan.stderr_stream, STD_ERROR_HANDLE);
+    if (!stderr_slot) return std::unexpected(std::move(stderr_slot.error()));
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(STARTUPINFOW);
+    if (*stdin_slot || *stdout_slot || *stderr_slot) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = stdin_slot->get();
+        startup.hStdOutput = stdout_slot->get();
+        startup.hStdError = stderr_slot->get();
+    }
+
+    PROCESS_INFORMATION created{};
+    if (!system_calls.CreateProcessW(
+            as_wide(*application_name), as_wide(*command_line), nullptr, nullptr,
+            /*bInheritHandles=*/TRUE, CREATE_UNICODE_ENVIRONMENT,
+            environment_block ? environment_block->data() : nullptr,
+            /*lpCurrentDirectory=*/nullptr, &startup, &created)) {
+        return last_error();
+    }
+    return ChildProcess(UniqueHandle(created.hProcess), UniqueHandle(created.hThread));
+}
+
+Result<std::uint32_t> wait_child(const ChildProcess& child)
+{
+    if (system_calls.WaitForSingleObject(child.process.get(), INFINITE) != WAIT_OBJECT_0) {
+        return last_error();
+    }
+    DWORD code = 0;
+    if (!system_calls.GetExitCodeProcess(child.process.get(), &code)) return last_error();
+    return code;
+}
+
+void release_child(ChildProcess& child)
+{
+    child.process.reset();
+    child.main_thread.reset();
+}
+
+}  // namespace tovarn
