@@ -1,1 +1,95 @@
-// placeholder: body not written yet
+#include <cstdint>
+#include <source_location>
+#include <string>
+
+#include "platform/environment.hpp"
+#include "platform/system_calls.hpp"
+#include "report/describe.hpp"
+#include "report/fatal.hpp"
+
+namespace tovarn {
+
+namespace {
+
+constexpr std::string_view compare_failed_text = "comparing environment keys failed: ";
+constexpr std::string_view capture_failed_text = "failure getting env string from OS: ";
+
+// The position that the report shows for a failure raised in this file.
+SourcePosition here(std::source_location at = std::source_location::current())
+{
+    return {"src\\platform\\environment_win32", at.line(), at.column()};
+}
+
+// The message text, then the system's description of the error just read.
+[[noreturn]] void fail_with_system_error(std::string_view text, DWORD error,
+                                         SourcePosition position)
+{
+    std::string report(text);
+    report += error_text(SystemError{static_cast<std::int32_t>(error)});
+    fail_fatal(report, position);
+}
+
+// An empty view may carry no pointer at all; CompareStringOrdinal takes a NULL string as
+// an invalid parameter even with a count of 0, so it gets a real empty one.
+const wchar_t* units_of(std::u16string_view text)
+{
+    return text.empty() ? L"" : reinterpret_cast<const wchar_t*>(text.data());
+}
+
+// Owns the block that GetEnvironmentStringsW hands out, which only
+// FreeEnvironmentStringsW may release. The map is filled while it is held, and a
+// comparison that fails unwinds through here.
+class EnvironmentStrings {
+public:
+    explicit EnvironmentStrings(wchar_t* block) : block_(block) {}
+    EnvironmentStrings(const EnvironmentStrings&) = delete;
+    EnvironmentStrings& operator=(const EnvironmentStrings&) = delete;
+    ~EnvironmentStrings() { system_calls.FreeEnvironmentStringsW(block_); }
+
+    [[nodiscard]] const char16_t* units() const { return reinterpret_cast<const char16_t*>(block_); }
+
+private:
+    wchar_t* block_;
+};
+
+}  // namespace
+
+std::weak_ordering compare_env_names(std::u16string_view a, std::u16string_view b)
+{
+    // Ignoring case, CompareStringOrdinal compares the uppercase forms from the system's
+    // table unit by unit: "=" sorts before every letter, "_" after the ASCII letters.
+    // Variable names and values are far below INT_MAX units.
+    const int result = system_calls.CompareStringOrdinal(
+        units_of(a), static_cast<int>(a.size()), units_of(b), static_cast<int>(b.size()), TRUE);
+    switch (result) {
+    case CSTR_LESS_THAN:
+        return std::weak_ordering::less;
+    case CSTR_EQUAL:
+        return std::weak_ordering::equivalent;
+    case CSTR_GREATER_THAN:
+        return std::weak_ordering::greater;
+    default:
+        // 0 is the failure result; GetLastError tells why (ERROR_INVALID_PARAMETER, ...).
+        fail_with_system_error(compare_failed_text, ::GetLastError(), here());
+    }
+}
+
+EnvironmentMap capture_environment()
+{
+    wchar_t* block = system_calls.GetEnvironmentStringsW();
+    if (block == nullptr) fail_with_system_error(capture_failed_text, ::GetLastError(), here());
+    const EnvironmentStrings strings(block);
+
+    EnvironmentMap map(compare_env_names);
+    add_environment_entries(map, strings.units());
+    return map;
+}
+
+EnvironmentMap child_environment(std::span<const EnvironmentOverride> overrides)
+{
+    EnvironmentMap map = capture_environment();
+    for (const EnvironmentOverride& entry : overrides) map.set(entry.name, entry.value);
+    return map;
+}
+
+}  // namespace tovarn
