@@ -1,0 +1,19 @@
+#pragma once
+
+#include "function_ref.hpp"
+#include "launch_plan.hpp"
+#include "platform/native_path.hpp"
+#include "report/failure.hpp"
+
+namespace tovarn {
+
+// Where the run finds the launcher's own executable; current_executable_path in the
+// launcher, any path in a test.
+using ExecutableLocator = FunctionRef<Result<NativePath>()>;
+
+// The launcher's whole run: locate, plan, start the runtime, wait for it. Returns after
+// the child has ended or when there is nothing to start; a failure is fatal and leaves
+// by FatalFailure after its report.
+void run_sequence(ExecutableLocator locate, ExistenceTest exists);
+
+}  // namespace tovarn
