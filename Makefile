@@ -8,6 +8,11 @@
 
 all: launcher
 
+# Further suites and jobs (sanitizers, fuzzing, benchmarks) each live in a file of their
+# own under mk/; one that adds to `make test` appends its target to EXTRA_TESTS.
+EXTRA_TESTS :=
+-include mk/*.mk
+
 deps:
 	@tools/ensure-deps build
 
@@ -29,7 +34,7 @@ demo: launcher wine-prefix
 	cmake --build --preset windows
 	tools/demo
 
-test: test-windows test-native
+test: test-windows test-native $(EXTRA_TESTS)
 
 test-windows: deps build/windows/build.ninja wine-prefix
 	cmake --build --preset windows
