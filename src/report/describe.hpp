@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,12 @@ using MessageLookup = FunctionRef<std::string(std::int32_t code)>;
 // plain one ("... (os error 2)"), with the system text from `lookup`.
 [[nodiscard]] std::string describe_detail(const Failure& failure, MessageLookup lookup);
 [[nodiscard]] std::string describe_text(const Failure& failure, MessageLookup lookup);
+
+// A signed 32-bit value in decimal, "-" before a negative one, no leading zeros.
+[[nodiscard]] std::string signed_decimal(std::int32_t value);
+
+// UTF-16 to UTF-8, strictly: nothing when the units hold an unpaired surrogate.
+[[nodiscard]] std::optional<std::string> utf16_to_utf8_strict(std::u16string_view units);
 
 // Windows side (system_message.cpp): the same, with the text from FormatMessageW.
 [[nodiscard]] std::string system_message(std::int32_t code);

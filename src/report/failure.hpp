@@ -58,6 +58,10 @@ inline constexpr int error_category_count = 42;
 
 [[nodiscard]] std::string_view category_name(ErrorCategory category);
 
+// A short English description of a category, such as "entity not found": the plain
+// description of a failure that is a category alone.
+[[nodiscard]] std::string_view category_description(ErrorCategory category);
+
 // The category of a Windows error code; every code not listed is Uncategorized.
 [[nodiscard]] ErrorCategory error_category(std::int32_t code);
 
