@@ -1,1 +1,288 @@
-// placeholder: body not written yet
+#include "platform/native_path.hpp"
+
+#include <vector>
+
+namespace tovarn {
+
+namespace {
+
+constexpr char16_t backslash = u'\\';
+constexpr char16_t slash = u'/';
+
+// The leading marks (\\, .\ or ?\, UNC\) lie within the first 8 units; there a `/`
+// stands for a backslash.
+constexpr std::size_t mark_units = 8;
+
+bool is_any_separator(char16_t unit) { return unit == backslash || unit == slash; }
+
+bool is_mark_separator(std::u16string_view path, std::size_t index)
+{
+    return index < path.size() &&
+           (path[index] == backslash || (index < mark_units && path[index] == slash));
+}
+
+bool is_ascii_letter(char16_t unit)
+{
+    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z');
+}
+
+// Index of the first unit at or after `from` that ends a name, or the path's end.
+std::size_t name_end(std::u16string_view path, std::size_t from, bool slash_ends_it)
+{
+    std::size_t i = from;
+    while (i < path.size() && path[i] != backslash && !(slash_ends_it && path[i] == slash)) ++i;
+    return i;
+}
+
+// The verbatim mark counts only when it is written with backslashes alone.
+std::optional<PathPrefix> parse_verbatim(std::u16string_view path)
+{
+    const std::size_t after_mark = 4;
+    if (path.size() >= mark_units && path.substr(after_mark, 3) == u"UNC" &&
+        is_mark_separator(path, 7)) {
+        std::size_t end = name_end(path, mark_units, false);
+        if (end < path.size()) {
+            const std::size_t share_end = name_end(path, end + 1, false);
+            if (share_end > end + 1) end = share_end;
+        }
+        return PathPrefix{PathPrefixKind::VerbatimUnc, end};
+    }
+    if (path.size() >= 6 && is_ascii_letter(path[4]) && path[5] == u':' &&
+        (path.size() == 6 || is_any_separator(path[6]))) {
+        return PathPrefix{PathPrefixKind::VerbatimDrive, 6};
+    }
+    return PathPrefix{PathPrefixKind::Verbatim, name_end(path, after_mark, false)};
+}
+
+std::optional<PathPrefix> parse_unc(std::u16string_view path)
+{
+    const std::size_t server_end = name_end(path, 2, true);
+    if (server_end == 2 || server_end == path.size()) return std::nullopt;
+    const std::size_t share_end = name_end(path, server_end + 1, true);
+    if (share_end == server_end + 1) return std::nullopt;
+    return PathPrefix{PathPrefixKind::Unc, share_end};
+}
+
+// How a path splits into its prefix, its root and its body.
+struct PathShape {
+    std::optional<PathPrefix> prefix;
+    bool verbatim = false;
+    bool rooted = false;
+    std::size_t body_start = 0;
+
+    explicit PathShape(std::u16string_view path) : prefix(parse_prefix(path))
+    {
+        const std::size_t prefix_length = prefix ? prefix->length : 0;
+        verbatim = prefix && is_verbatim(prefix->kind);
+        rooted = prefix_length < path.size() && is_any_separator(path[prefix_length]);
+        body_start = prefix_length + (rooted ? 1 : 0);
+    }
+
+    [[nodiscard]] std::size_t prefix_length() const { return prefix ? prefix->length : 0; }
+
+    [[nodiscard]] bool separates(char16_t unit) const
+    {
+        return unit == backslash || (!verbatim && unit == slash);
+    }
+};
+
+// A path such as `.\x.exe` or `C:.` begins with a "." that names the current folder
+// rather than an empty step, and that "." is a component of its own.
+bool has_leading_dot(std::u16string_view path, const PathShape& shape)
+{
+    if (shape.rooted) return false;
+    if (shape.prefix && shape.prefix->kind != PathPrefixKind::Drive) return false;
+    const std::size_t at = shape.prefix_length();
+    return at < path.size() && path[at] == u'.' &&
+           (at + 1 == path.size() || shape.separates(path[at + 1]));
+}
+
+bool is_unit_pair(char16_t lead, char16_t trail)
+{
+    return lead >= 0xD800 && lead <= 0xDBFF && trail >= 0xDC00 && trail <= 0xDFFF;
+}
+
+bool is_surrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
+// Calls `visit` for each unit index that holds an unpaired surrogate.
+template <class Visit>
+void for_each_unpaired_surrogate(std::u16string_view units, Visit visit)
+{
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (!is_surrogate(units[i])) continue;
+        if (i + 1 < units.size() && is_unit_pair(units[i], units[i + 1])) {
+            ++i;
+            continue;
+        }
+        visit(i);
+    }
+}
+
+// The items that a verbatim path is rebuilt from.
+struct PathItem {
+    enum class Kind { Prefix, Root, Component } kind;
+    std::u16string_view text;
+};
+
+void append_components(std::vector<PathItem>& items, std::u16string_view path,
+                       std::size_t from, bool slash_separates)
+{
+    std::size_t start = from;
+    for (std::size_t i = from; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != backslash && !(slash_separates && path[i] == slash)) {
+            continue;
+        }
+        if (i > start) items.push_back({PathItem::Kind::Component, path.substr(start, i - start)});
+        start = i + 1;
+    }
+}
+
+NativePath join_verbatim(std::u16string_view base, const PathShape& base_shape,
+                         std::u16string_view component)
+{
+    std::vector<PathItem> items;
+    items.push_back({PathItem::Kind::Prefix, base.substr(0, base_shape.prefix_length())});
+    if (base_shape.rooted) items.push_back({PathItem::Kind::Root, {}});
+    append_components(items, base, base_shape.body_start, false);
+
+    std::vector<PathItem> added;
+    const bool component_rooted = is_any_separator(component.front());
+    append_components(added, component, 0, true);
+    if (component_rooted) {
+        items.resize(1);
+        items.push_back({PathItem::Kind::Root, {}});
+    }
+    for (const PathItem& item : added) {
+        if (item.text == u".") continue;
+        if (item.text == u"..") {
+            if (items.back().kind == PathItem::Kind::Component) items.pop_back();
+            continue;
+        }
+        items.push_back(item);
+    }
+
+    NativePath result;
+    const PathItem* previous = nullptr;
+    for (const PathItem& item : items) {
+        if (item.kind == PathItem::Kind::Root) {
+            result.units += backslash;
+        } else {
+            if (previous != nullptr && previous->kind != PathItem::Kind::Root) {
+                result.units += backslash;
+            }
+            result.units += item.text;
+        }
+        previous = &item;
+    }
+    return result;
+}
+
+}  // namespace
+
+bool is_verbatim(PathPrefixKind kind)
+{
+    return kind == PathPrefixKind::VerbatimUnc || kind == PathPrefixKind::VerbatimDrive ||
+           kind == PathPrefixKind::Verbatim;
+}
+
+std::optional<PathPrefix> parse_prefix(std::u16string_view path)
+{
+    if (path.size() >= 4 && path.substr(0, 4) == u"\\\\?\\") return parse_verbatim(path);
+    if (is_mark_separator(path, 0) && is_mark_separator(path, 1)) {
+        if (path.size() >= 4 && path[2] == u'.' && is_mark_separator(path, 3)) {
+            return PathPrefix{PathPrefixKind::Device, name_end(path, 4, true)};
+        }
+        return parse_unc(path);
+    }
+    if (path.size() >= 2 && is_ascii_letter(path[0]) && path[1] == u':') {
+        return PathPrefix{PathPrefixKind::Drive, 2};
+    }
+    return std::nullopt;
+}
+
+std::optional<NativePath> parent_folder(const NativePath& path)
+{
+    const std::u16string_view units = path.units;
+    const PathShape shape(units);
+    const bool leading_dot = has_leading_dot(units, shape);
+    const std::size_t body = shape.body_start;
+
+    // The start of the component that ends at `end`.
+    auto component_start = [&](std::size_t end) {
+        std::size_t start = end;
+        while (start > body && !shape.separates(units[start - 1])) --start;
+        return start;
+    };
+    // A "." that names nothing: skipped at the end, and cut from the folder.
+    auto is_idle_dot = [&](std::size_t start, std::size_t end) {
+        return !shape.verbatim && end - start == 1 && units[start] == u'.' &&
+               !(leading_dot && start == body);
+    };
+
+    std::size_t end = units.size();
+    std::optional<std::size_t> last_start;
+    while (end > body) {
+        if (shape.separates(units[end - 1])) {
+            --end;
+            continue;
+        }
+        const std::size_t start = component_start(end);
+        if (is_idle_dot(start, end)) {
+            end = start;
+            continue;
+        }
+        last_start = start;
+        break;
+    }
+    if (!last_start) return std::nullopt;
+
+    std::size_t cut = *last_start;
+    while (cut > body) {
+        if (shape.separates(units[cut - 1])) {
+            --cut;
+            continue;
+        }
+        const std::size_t start = component_start(cut);
+        if (!is_idle_dot(start, cut)) break;
+        cut = start;
+    }
+    return NativePath{std::u16string(units.substr(0, cut))};
+}
+
+NativePath join_path(const NativePath& base, std::u16string_view component)
+{
+    if (parse_prefix(component)) return NativePath{std::u16string(component)};
+
+    const std::u16string_view base_units = base.units;
+    const PathShape base_shape(base_units);
+    if (base_shape.verbatim && !component.empty()) {
+        return join_verbatim(base_units, base_shape, component);
+    }
+
+    if (!component.empty() && is_any_separator(component.front())) {
+        NativePath result{std::u16string(base_units.substr(0, base_shape.prefix_length()))};
+        result.units += component;
+        return result;
+    }
+
+    NativePath result = base;
+    const bool drive_alone = base_shape.prefix &&
+                             base_shape.prefix->kind == PathPrefixKind::Drive &&
+                             base_shape.prefix->length == base_units.size();
+    if (!base_units.empty() && !is_any_separator(base_units.back()) && !drive_alone) {
+        result.units += backslash;
+    }
+    result.units += component;
+    return result;
+}
+
+std::u16string to_lossy_text(NativePath path)
+{
+    std::u16string text = std::move(path.units);
+    // Each unpaired unit becomes one U+FFFD unit, so the text keeps its length and the
+    // replacement happens in place.
+    for_each_unpaired_surrogate(text, [&](std::size_t i) { text[i] = u'\uFFFD'; });
+    return text;
+}
+
+}  // namespace tovarn
