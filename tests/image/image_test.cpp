@@ -1,0 +1,330 @@
+// Checks the finished TovarnLauncher.exe as Windows and the shell see it: the headers,
+// what it imports, and its resources (icon group, icon image, version block).
+//
+// Usage: image_tests <TovarnLauncher.exe> <res/icon.png> [GoogleTest options]
+
+#include "pe_image.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace image {
+namespace {
+
+std::optional<PeImage> launcher;
+std::vector<std::uint8_t> icon_file;
+
+std::string hex(std::uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::string join(const std::vector<std::string>& items) {
+    std::string out;
+    for (const auto& item : items) out += (out.empty() ? "" : ", ") + item;
+    return out;
+}
+
+// --- Headers ------------------------------------------------------------------------------
+
+struct HeaderField {
+    const char* name;
+    std::uint64_t actual;
+    std::uint64_t expected;
+};
+
+TEST(Headers, HaveTheExpectedValues) {
+    const FileHeader& file = launcher->file_header();
+    const OptionalHeader& optional = launcher->optional_header();
+    const HeaderField fields[] = {
+        {"FileHeader.Machine (x86-64)", file.machine, 0x8664},
+        {"FileHeader.TimeDateStamp", file.time_date_stamp, 0},
+        {"OptionalHeader.Magic (PE32+)", optional.magic, 0x20B},
+        {"OptionalHeader.Subsystem (Windows GUI)", optional.subsystem, 2},
+        {"OptionalHeader.MajorSubsystemVersion", optional.major_subsystem_version, 6},
+        {"OptionalHeader.MinorSubsystemVersion", optional.minor_subsystem_version, 0},
+    };
+    for (const auto& field : fields) {
+        EXPECT_EQ(hex(field.actual), hex(field.expected)) << field.name;
+    }
+}
+
+struct Flag {
+    const char* field;
+    const char* name;
+    std::uint16_t value;
+    std::uint16_t bit;
+};
+
+TEST(Headers, SetTheExpectedFlags) {
+    const std::uint16_t dll = launcher->optional_header().dll_characteristics;
+    const std::uint16_t file = launcher->file_header().characteristics;
+    const Flag flags[] = {
+        {"DllCharacteristics", "IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE", dll, 0x0040},
+        {"DllCharacteristics", "IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA", dll, 0x0020},
+        {"DllCharacteristics", "IMAGE_DLLCHARACTERISTICS_NX_COMPAT", dll, 0x0100},
+        {"DllCharacteristics", "IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE", dll, 0x8000},
+        {"FileHeader.Characteristics", "IMAGE_FILE_LARGE_ADDRESS_AWARE", file, 0x0020},
+        {"FileHeader.Characteristics", "IMAGE_FILE_EXECUTABLE_IMAGE", file, 0x0002},
+    };
+    for (const auto& flag : flags) {
+        EXPECT_TRUE((flag.value & flag.bit) == flag.bit)
+            << flag.field << " is " << hex(flag.value) << ": " << flag.name << " ("
+            << hex(flag.bit) << ") is not set";
+    }
+}
+
+// --- Imports ------------------------------------------------------------------------------
+
+// DLL names compare case-insensitively.
+std::string lower(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+}
+
+bool is_system_dll(const std::string& name) {
+    static const char* const allowed[] = {"kernel32.dll", "ntdll.dll", "msvcrt.dll"};
+    return std::find(std::begin(allowed), std::end(allowed), lower(name)) != std::end(allowed);
+}
+
+TEST(Imports, AreOnlyWindowsOwnDlls) {
+    const auto imported = launcher->imported_dlls();
+    const auto delayed = launcher->delay_imported_dlls();
+    EXPECT_TRUE(std::any_of(imported.begin(), imported.end(),
+                            [](const std::string& n) { return lower(n) == "kernel32.dll"; }))
+        << "KERNEL32.dll is not among the imports: " << join(imported);
+    for (const auto& name : imported) {
+        EXPECT_TRUE(is_system_dll(name))
+            << "imports " << name << "; expected only KERNEL32.dll, ntdll.dll, msvcrt.dll";
+    }
+    EXPECT_TRUE(delayed.empty()) << "delay-imports " << join(delayed) << "; expected none";
+}
+
+// --- Resources ----------------------------------------------------------------------------
+
+constexpr std::uint32_t rt_icon = 3;
+constexpr std::uint32_t rt_group_icon = 14;
+constexpr std::uint32_t rt_version = 16;
+constexpr std::uint32_t english_united_states = 1033;
+
+constexpr std::uint32_t icon_bytes = 24443;
+
+std::string keys(const std::vector<ResourceNode>& nodes) {
+    std::vector<std::string> out;
+    for (const auto& node : nodes) out.push_back(node.key.describe());
+    return "[" + join(out) + "]";
+}
+
+TEST(Resources, AreExactlyIconIconGroupAndVersion) {
+    const ResourceTable table = launcher->resources();
+    EXPECT_EQ(hex(table.time_date_stamp), hex(0)) << "resource directory TimeDateStamp";
+    EXPECT_EQ(keys(table.entries), "[3, 14, 16]")
+        << "resource types; expected RT_ICON 3, RT_GROUP_ICON 14, RT_VERSION 16 and no other";
+    for (const ResourceNode& type : table.entries) {
+        SCOPED_TRACE("resource type " + type.key.describe());
+        ASSERT_FALSE(type.is_leaf) << "a type entry points at data, not at a table of names";
+        ASSERT_EQ(keys(type.children), "[1]") << "names under the type; expected only ID 1";
+        const ResourceNode& name = type.children.front();
+        ASSERT_FALSE(name.is_leaf) << "the name entry points at data, not at languages";
+        ASSERT_EQ(keys(name.children), "[" + std::to_string(english_united_states) + "]")
+            << "languages of resource 1; expected only 1033";
+        EXPECT_TRUE(name.children.front().is_leaf) << "the language entry is not a data entry";
+    }
+}
+
+// The data of resource (type, 1, 1033); fails the calling test when it is not there.
+const std::vector<std::uint8_t>* resource_data(std::uint32_t type) {
+    static const ResourceTable table = launcher->resources();
+    for (const ResourceNode& t : table.entries) {
+        if (t.key.is_name || t.key.id != type) continue;
+        for (const ResourceNode& n : t.children) {
+            if (n.key.is_name || n.key.id != 1) continue;
+            for (const ResourceNode& l : n.children) {
+                if (!l.key.is_name && l.key.id == english_united_states && l.is_leaf) {
+                    return &l.data;
+                }
+            }
+        }
+    }
+    ADD_FAILURE() << "no resource of type " << type << ", ID 1, language 1033";
+    return nullptr;
+}
+
+TEST(Resources, IconGroupHasOneEntryForThePngIcon) {
+    const auto* data = resource_data(rt_group_icon);
+    ASSERT_NE(data, nullptr);
+    const IconGroup group = parse_icon_group(*data);
+    EXPECT_EQ(group.reserved, 0) << "GRPICONDIR.idReserved";
+    EXPECT_EQ(group.type, 1) << "GRPICONDIR.idType (1: icon)";
+    ASSERT_EQ(group.entries.size(), 1u) << "GRPICONDIR.idCount";
+    EXPECT_EQ(group.stored_size, 6u + 14u) << "bytes in the icon group resource";
+    const IconGroupEntry& entry = group.entries.front();
+    const HeaderField fields[] = {
+        {"GRPICONDIRENTRY.bWidth (0: 256 or more)", entry.width, 0},
+        {"GRPICONDIRENTRY.bHeight (0: 256 or more)", entry.height, 0},
+        {"GRPICONDIRENTRY.bColorCount", entry.colour_count, 0},
+        {"GRPICONDIRENTRY.bReserved", entry.reserved, 0},
+        {"GRPICONDIRENTRY.wPlanes", entry.planes, 1},
+        {"GRPICONDIRENTRY.wBitCount", entry.bit_count, 24},
+        {"GRPICONDIRENTRY.dwBytesInRes", entry.bytes_in_resource, icon_bytes},
+        {"GRPICONDIRENTRY.nId", entry.id, 1},
+    };
+    for (const auto& field : fields) {
+        EXPECT_EQ(field.actual, field.expected) << field.name;
+    }
+}
+
+TEST(Resources, IconIsThe800By800RgbaPng) {
+    const auto* data = resource_data(rt_icon);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->size(), icon_bytes) << "bytes in the icon resource";
+    const PngInfo png = parse_png(*data);
+    const HeaderField fields[] = {
+        {"IHDR width", png.width, 800},
+        {"IHDR height", png.height, 800},
+        {"IHDR bit depth", png.bit_depth, 8},
+        {"IHDR colour type (6: RGBA)", png.colour_type, 6},
+        {"IHDR compression method", png.compression, 0},
+        {"IHDR filter method", png.filter, 0},
+        {"IHDR interlace method (0: none)", png.interlace, 0},
+    };
+    for (const auto& field : fields) {
+        EXPECT_EQ(field.actual, field.expected) << field.name;
+    }
+    bool has_image_data = false;
+    for (const PngChunk& chunk : png.chunks) {
+        EXPECT_TRUE(chunk.crc_matches) << "CRC of the " << chunk.kind << " chunk";
+        has_image_data = has_image_data || chunk.kind == "IDAT";
+    }
+    EXPECT_TRUE(has_image_data) << "the PNG has no IDAT chunk";
+    EXPECT_EQ(png.chunks.back().kind, "IEND") << "last chunk of the PNG";
+    // The build must embed the icon that is in the source tree, not a stale copy.
+    EXPECT_TRUE(*data == icon_file) << "the icon resource differs from res/icon.png ("
+                                    << icon_file.size() << " bytes)";
+}
+
+// --- Version block ------------------------------------------------------------------------
+
+const VersionNode* child(const VersionNode& node, const std::string& key) {
+    for (const VersionNode& c : node.children) {
+        if (c.key == key) return &c;
+    }
+    return nullptr;
+}
+
+std::string child_keys(const VersionNode& node) {
+    std::vector<std::string> out;
+    for (const VersionNode& c : node.children) out.push_back("\"" + c.key + "\"");
+    return "[" + join(out) + "]";
+}
+
+class VersionBlock : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto* data = resource_data(rt_version);
+        ASSERT_NE(data, nullptr);
+        root = parse_version_block(*data);
+    }
+    VersionNode root;
+};
+
+TEST_F(VersionBlock, FixedPartHasTheExpectedValues) {
+    EXPECT_EQ(root.key, "VS_VERSION_INFO") << "key of the root block";
+    EXPECT_EQ(root.type, 0) << "wType of the root block (0: binary)";
+    const FixedFileInfo f = parse_fixed_file_info(root.value);
+    const HeaderField fields[] = {
+        {"dwSignature", f.signature, 0xFEEF04BD},
+        {"dwStrucVersion", f.struct_version, 0x00010000},
+        {"dwFileVersionMS (0.1)", f.file_version_ms, 0x00000001},
+        {"dwFileVersionLS (.0.0)", f.file_version_ls, 0x00000000},
+        {"dwProductVersionMS (0.1)", f.product_version_ms, 0x00000001},
+        {"dwProductVersionLS (.0.0)", f.product_version_ls, 0x00000000},
+        {"dwFileFlagsMask", f.file_flags_mask, 0x3F},
+        {"dwFileFlags", f.file_flags, 0},
+        {"dwFileOS (VOS_NT_WINDOWS32)", f.file_os, 0x00040004},
+        {"dwFileType (VFT_APP)", f.file_type, 1},
+        {"dwFileSubtype", f.file_subtype, 0},
+        {"dwFileDateMS", f.file_date_ms, 0},
+        {"dwFileDateLS", f.file_date_ls, 0},
+    };
+    for (const auto& field : fields) {
+        EXPECT_EQ(hex(field.actual), hex(field.expected)) << "VS_FIXEDFILEINFO." << field.name;
+    }
+}
+
+TEST_F(VersionBlock, HoldsStringFileInfoAndVarFileInfo) {
+    EXPECT_EQ(root.children.size(), 2u)
+        << "blocks in VS_VERSIONINFO: " << child_keys(root)
+        << "; expected \"StringFileInfo\" and \"VarFileInfo\"";
+    EXPECT_NE(child(root, "StringFileInfo"), nullptr) << "blocks: " << child_keys(root);
+    EXPECT_NE(child(root, "VarFileInfo"), nullptr) << "blocks: " << child_keys(root);
+}
+
+TEST_F(VersionBlock, StringTableHoldsExactlyTheFourStringsInOrder) {
+    const VersionNode* info = child(root, "StringFileInfo");
+    ASSERT_NE(info, nullptr) << "blocks: " << child_keys(root);
+    ASSERT_EQ(child_keys(*info), "[\"000004b0\"]") << "string tables in StringFileInfo";
+    const VersionNode& table = info->children.front();
+
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"FileDescription", "TovarnLauncher"},
+        {"ProductVersion", "0.1.0"},
+        {"ProductName", "TovarnLauncher"},
+        {"FileVersion", "0.1.0"},
+    };
+    std::vector<std::pair<std::string, std::string>> actual;
+    for (const VersionNode& s : table.children) {
+        actual.emplace_back(s.key, s.text());
+        EXPECT_EQ(s.type, 1) << "wType of \"" << s.key << "\" (1: text)";
+        EXPECT_TRUE(s.text_terminated()) << "the value of \"" << s.key << "\" has no NUL";
+        EXPECT_TRUE(s.children.empty()) << "\"" << s.key << "\" has blocks of its own";
+    }
+    EXPECT_EQ(actual, expected) << "strings of table \"000004b0\", in order";
+}
+
+TEST_F(VersionBlock, TranslationIsLanguageNeutralUtf16) {
+    const VersionNode* info = child(root, "VarFileInfo");
+    ASSERT_NE(info, nullptr) << "blocks: " << child_keys(root);
+    ASSERT_EQ(child_keys(*info), "[\"Translation\"]") << "values in VarFileInfo";
+    const VersionNode& translation = info->children.front();
+    EXPECT_EQ(translation.type, 0) << "wType of \"Translation\" (0: binary)";
+    ASSERT_EQ(translation.value.size(), 4u) << "bytes in \"Translation\": one language and code page";
+    const Bytes value(translation.value);
+    EXPECT_EQ(hex(value.u16(0, "language")), hex(0x0000)) << "Translation language";
+    EXPECT_EQ(hex(value.u16(2, "code page")), hex(0x04B0)) << "Translation code page";
+}
+
+}  // namespace
+}  // namespace image
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <TovarnLauncher.exe> <icon.png>\n", argv[0]);
+        return 2;
+    }
+    try {
+        image::launcher = image::PeImage::load(argv[1]);
+    } catch (const image::ImageError& error) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], error.what());
+        return 1;
+    }
+    std::ifstream icon(argv[2], std::ios::binary);
+    if (!icon) {
+        std::fprintf(stderr, "cannot open %s\n", argv[2]);
+        return 1;
+    }
+    image::icon_file.assign(std::istreambuf_iterator<char>(icon), std::istreambuf_iterator<char>());
+    return RUN_ALL_TESTS();
+}
