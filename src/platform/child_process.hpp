@@ -12,8 +12,8 @@ namespace tovarn {
 // The created child: its process handle and its main-thread handle.
 class ChildProcess {
 public:
-    ChildProcess(UniqueHandle process, UniqueHandle main_thread)
-        : process(std::move(process)), main_thread(std::move(main_thread))
+    ChildProcess(UniqueHandle process_handle, UniqueHandle thread_handle)
+        : process(std::move(process_handle)), main_thread(std::move(thread_handle))
     {
     }
     ChildProcess(ChildProcess&&) noexcept = default;

@@ -138,6 +138,16 @@ TEST(StandardHandles, NullDeviceHandlesAreInheritableAndSeparate)
     EXPECT_TRUE(WriteFile(out->get(), "x", 1, &written, nullptr));
 }
 
+// Two handles on one file: same volume and file index.
+bool same_file(HANDLE a, HANDLE b)
+{
+    BY_HANDLE_FILE_INFORMATION first{}, second{};
+    return GetFileInformationByHandle(a, &first) && GetFileInformationByHandle(b, &second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+}
+
 TEST(StandardHandles, InheritDuplicatesAndLeavesTheOwnHandleOpen)
 {
     StandardInputFile input;
@@ -147,7 +157,7 @@ TEST(StandardHandles, InheritDuplicatesAndLeavesTheOwnHandleOpen)
         ASSERT_TRUE(in->valid());
         EXPECT_NE(in->get(), input.handle());
         EXPECT_TRUE(is_inheritable(in->get()));
-        EXPECT_TRUE(CompareObjectHandles(in->get(), input.handle()));
+        EXPECT_TRUE(same_file(in->get(), input.handle()));
     }
     EXPECT_EQ(GetFileType(input.handle()), static_cast<DWORD>(FILE_TYPE_DISK));
 }
