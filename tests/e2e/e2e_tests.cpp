@@ -1,0 +1,838 @@
+// End-to-end runs of the real TovarnLauncher.exe. Each test lays out an application
+// folder (a copy of the launcher, the stand-in runtime as jre\bin\javaw.exe, a lib
+// folder), starts the launcher with standard handles and an environment block of its
+// own choosing, waits for it, and reads back what the stand-in recorded and what the
+// launcher wrote to standard error.
+
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#define UNICODE
+#include <windows.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "record.hpp"
+
+namespace tovarn::e2e {
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Text
+
+std::wstring widen(std::string_view utf8)
+{
+    if (utf8.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    return out;
+}
+
+std::string narrow(std::wstring_view text)
+{
+    if (text.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                      0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                        nullptr);
+    return out;
+}
+
+// Makes UTF-16 readable in assertion messages, NUL units included.
+std::string printable(std::wstring_view text)
+{
+    std::string out;
+    for (wchar_t unit : text) {
+        if (unit == L'\0') out += "\\0";
+        else out += narrow(std::wstring_view(&unit, 1));
+    }
+    return out;
+}
+
+std::wstring replace_all(std::wstring text, std::wstring_view from, std::wstring_view to)
+{
+    for (std::size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// A file of the build tree as a program under Wine names it: Wine's Z: drive is /.
+std::wstring build_tree_path(const char* unix_path)
+{
+    return replace_all(L"Z:" + widen(unix_path), L"/", L"\\");
+}
+
+std::wstring join(std::wstring_view base, std::wstring_view name)
+{
+    std::wstring out(base);
+    if (!out.empty() && out.back() != L'\\') out += L'\\';
+    out += name;
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Handles and files
+
+class Handle {
+public:
+    Handle() = default;
+    explicit Handle(HANDLE handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+    Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+    Handle& operator=(Handle&& other) noexcept
+    {
+        reset();
+        handle_ = std::exchange(other.handle_, nullptr);
+        return *this;
+    }
+    ~Handle() { reset(); }
+    [[nodiscard]] HANDLE get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+    void reset()
+    {
+        if (handle_ != nullptr) CloseHandle(std::exchange(handle_, nullptr));
+    }
+
+private:
+    HANDLE handle_ = nullptr;
+};
+
+SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+
+void write_file(const std::wstring& path, std::string_view bytes)
+{
+    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file) << printable(path) << ": error " << GetLastError();
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    ASSERT_EQ(written, bytes.size());
+}
+
+std::optional<std::string> read_file(const std::wstring& path)
+{
+    Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr));
+    if (!file) return std::nullopt;
+    std::string bytes;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+    return bytes;
+}
+
+bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Creates the folder and any missing folders above it.
+void make_folder(const std::wstring& path)
+{
+    for (std::size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1)) {
+        CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
+    }
+    ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)
+        << printable(path) << ": error " << GetLastError();
+}
+
+void copy_file(const std::wstring& from, const std::wstring& to)
+{
+    ASSERT_TRUE(CopyFileW(from.c_str(), to.c_str(), FALSE))
+        << printable(from) << " -> " << printable(to) << ": error " << GetLastError();
+}
+
+// Removes what a folder holds, and the folder itself unless keep_folder is set.
+void remove_tree(const std::wstring& folder, bool keep_folder = false)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW(join(folder, L"*").c_str(), &data);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring_view name = data.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = join(folder, name);
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) remove_tree(path);
+            else DeleteFileW(path.c_str());
+        } while (FindNextFileW(search, &data));
+        FindClose(search);
+    }
+    if (!keep_folder) RemoveDirectoryW(folder.c_str());
+}
+
+struct Pipe {
+    Handle read;
+    Handle write;
+};
+
+// A pipe whose write end the launcher inherits; the read end stays with the test.
+Pipe make_pipe()
+{
+    HANDLE read = nullptr, write = nullptr;
+    if (!CreatePipe(&read, &write, &inheritable, 0)) return {};
+    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    return {Handle(read), Handle(write)};
+}
+
+// Reads until the last writer has closed its end. Only for pipes whose writers are all
+// known to end: a child of the launcher inherits every inheritable handle the launcher has.
+std::string read_to_end(HANDLE pipe)
+{
+    std::string bytes;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(pipe, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+    return bytes;
+}
+
+// What the pipe holds right now, without waiting for its writers.
+std::string read_available(HANDLE pipe)
+{
+    std::string bytes;
+    DWORD available = 0;
+    while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+        std::string chunk(available, '\0');
+        DWORD got = 0;
+        if (!ReadFile(pipe, chunk.data(), available, &got, nullptr)) break;
+        bytes.append(chunk, 0, got);
+    }
+    return bytes;
+}
+
+class NamedEvent {
+public:
+    NamedEvent()
+    {
+        static unsigned counter = 0;
+        name_ = L"tovarn-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
+        handle_ = Handle(CreateEventW(nullptr, TRUE, FALSE, name_.c_str()));
+    }
+    [[nodiscard]] const std::wstring& name() const { return name_; }
+    [[nodiscard]] HANDLE get() const { return handle_.get(); }
+
+private:
+    std::wstring name_;
+    Handle handle_;
+};
+
+// Generous bounds: a test that exceeds one fails instead of hanging. Nothing waits for
+// them to pass; every wait ends as soon as its event or process does.
+constexpr DWORD process_bound_ms = 60000;
+constexpr DWORD event_bound_ms = 60000;
+
+// ---------------------------------------------------------------------------------------
+// Environment blocks
+
+std::wstring environment_block(const std::vector<std::wstring>& entries)
+{
+    std::wstring block;
+    for (const std::wstring& entry : entries) {
+        block += entry;
+        block += L'\0';
+    }
+    if (entries.empty()) block += L'\0';
+    block += L'\0';
+    return block;
+}
+
+std::vector<std::wstring> block_entries(std::wstring_view block)
+{
+    std::vector<std::wstring> entries;
+    while (!block.empty() && block.front() != L'\0') {
+        const std::size_t end = block.find(L'\0');
+        entries.emplace_back(block.substr(0, end));
+        block.remove_prefix(end == std::wstring_view::npos ? block.size() : end + 1);
+    }
+    return entries;
+}
+
+bool same_ignoring_case(std::wstring_view a, std::wstring_view b)
+{
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
+std::wstring_view entry_name(std::wstring_view entry)
+{
+    const std::size_t eq = entry.find(L'=', 1);
+    return entry.substr(0, eq);
+}
+
+// Wine puts its own WINE... variables and SystemRoot and SystemDrive into the
+// environment of every process it starts, whatever block the parent passed.
+bool added_by_wine(std::wstring_view entry)
+{
+    const std::wstring_view name = entry_name(entry);
+    return (name.size() >= 4 && same_ignoring_case(name.substr(0, 4), L"WINE")) ||
+           same_ignoring_case(name, L"SystemRoot") || same_ignoring_case(name, L"SystemDrive");
+}
+
+std::vector<std::wstring> without_wine_additions(std::vector<std::wstring> entries)
+{
+    std::erase_if(entries, added_by_wine);
+    return entries;
+}
+
+// The environment every launch gets unless a test says otherwise. It holds no backtrace
+// variable, whatever the environment of the test run.
+std::vector<std::wstring> plain_environment() { return {L"Path=C:\\windows\\system32;C:\\windows"}; }
+
+// ---------------------------------------------------------------------------------------
+// Application folders
+
+std::wstring launcher_source() { return build_tree_path(TOVARN_E2E_LAUNCHER); }
+std::wstring stand_in_source() { return build_tree_path(TOVARN_E2E_STAND_IN); }
+
+enum class Program { StandIn, Missing, TextFile, Folder };
+
+struct Layout {
+    bool runtime_folder = true;  // jre
+    bool program_folder = true;  // jre\bin
+    Program program = Program::StandIn;
+    bool library_folder = true;  // lib
+    std::wstring launcher_name = L"TovarnLauncher.exe";
+};
+
+class AppFolder {
+public:
+    // Lays out the folder `dir`, which may exist already (a drive root does).
+    AppFolder(std::wstring dir, const Layout& layout) : dir_(std::move(dir))
+    {
+        make_folder(dir_);
+        launcher_ = join(dir_, layout.launcher_name);
+        copy_file(launcher_source(), launcher_);
+        if (layout.library_folder) make_folder(join(dir_, L"lib"));
+        if (!layout.runtime_folder) return;
+        make_folder(runtime_home());
+        if (!layout.program_folder) return;
+        make_folder(program_folder());
+        switch (layout.program) {
+        case Program::StandIn: copy_file(stand_in_source(), program()); break;
+        case Program::Missing:  // a runtime of another name, which the launcher must not start
+            copy_file(stand_in_source(), join(program_folder(), L"java.exe"));
+            break;
+        case Program::TextFile: write_file(program(), "This is not a program.\r\n"); break;
+        case Program::Folder: make_folder(program()); break;
+        }
+    }
+    AppFolder(const AppFolder&) = delete;
+    AppFolder& operator=(const AppFolder&) = delete;
+
+    [[nodiscard]] const std::wstring& dir() const { return dir_; }
+    [[nodiscard]] const std::wstring& launcher() const { return launcher_; }
+    [[nodiscard]] std::wstring runtime_home() const { return join(dir_, L"jre"); }
+    [[nodiscard]] std::wstring program_folder() const { return join(runtime_home(), L"bin"); }
+    [[nodiscard]] std::wstring program() const { return join(program_folder(), L"javaw.exe"); }
+    [[nodiscard]] std::wstring record_path() const { return join(program_folder(), record_file_name); }
+
+    void control(std::string_view text) const
+    {
+        write_file(join(program_folder(), control_file_name), text);
+    }
+
+private:
+    std::wstring dir_;
+    std::wstring launcher_;
+};
+
+// What the stand-in recorded.
+struct RuntimeRecord {
+    std::wstring command_line;
+    std::wstring environment;  // the raw block, final NUL pair included
+    std::wstring current_dir;
+    std::wstring module_path;
+    DWORD process_id = 0;
+    std::wstring stdin_handle, stdout_handle, stderr_handle;
+    std::optional<std::string> stdin_line;
+
+    [[nodiscard]] std::vector<std::wstring> environment_entries() const { return block_entries(environment); }
+
+    // The values of the entries whose name is exactly `name`, letter case heeded.
+    [[nodiscard]] std::vector<std::wstring> values_of(std::wstring_view name) const
+    {
+        std::vector<std::wstring> values;
+        for (const std::wstring& entry : environment_entries()) {
+            if (entry_name(entry) == name) values.push_back(entry.substr(name.size() + 1));
+        }
+        return values;
+    }
+};
+
+std::optional<RuntimeRecord> read_record(const AppFolder& app)
+{
+    const std::optional<std::string> bytes = read_file(app.record_path());
+    if (!bytes) return std::nullopt;
+    const std::optional<std::vector<Field>> fields = parse_record(*bytes);
+    if (!fields) return std::nullopt;
+    auto text = [&](const char* tag) {
+        const Field* field = find_field(*fields, tag);
+        return field != nullptr ? as_wide(field->payload) : std::wstring();
+    };
+    RuntimeRecord record;
+    record.command_line = text(tag_command_line);
+    record.environment = text(tag_environment);
+    record.current_dir = text(tag_current_dir);
+    record.module_path = text(tag_module_path);
+    if (const Field* pid = find_field(*fields, tag_process_id); pid != nullptr && pid->payload.size() == 4) {
+        std::memcpy(&record.process_id, pid->payload.data(), 4);
+    }
+    record.stdin_handle = text(tag_stdin);
+    record.stdout_handle = text(tag_stdout);
+    record.stderr_handle = text(tag_stderr);
+    if (const Field* line = find_field(*fields, tag_stdin_line)) record.stdin_line = line->payload;
+    return record;
+}
+
+// ---------------------------------------------------------------------------------------
+// Starting the launcher
+
+struct Launch {
+    std::wstring arguments;  // appended to the quoted launcher path, after one space
+    std::vector<std::wstring> environment = plain_environment();
+    HANDLE stdin_handle = nullptr;
+    HANDLE stdout_handle = nullptr;
+    HANDLE stderr_handle = nullptr;
+    std::wstring current_dir;  // empty: the test's own
+};
+
+struct Running {
+    Handle process;
+    Handle thread;
+    DWORD thread_id = 0;
+};
+
+// Every handle passed in must be inheritable; NULL is passed on as NULL.
+Running start(const std::wstring& launcher, const Launch& launch)
+{
+    std::wstring command_line = L"\"" + launcher + L"\"";
+    if (!launch.arguments.empty()) command_line += L" " + launch.arguments;
+    std::wstring block = environment_block(launch.environment);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = launch.stdin_handle;
+    startup.hStdOutput = launch.stdout_handle;
+    startup.hStdError = launch.stderr_handle;
+    PROCESS_INFORMATION info{};
+    Running running;
+    if (!CreateProcessW(launcher.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                        CREATE_UNICODE_ENVIRONMENT, block.data(),
+                        launch.current_dir.empty() ? nullptr : launch.current_dir.c_str(), &startup, &info)) {
+        ADD_FAILURE() << "cannot start " << printable(launcher) << ": error " << GetLastError();
+        return running;
+    }
+    running.process = Handle(info.hProcess);
+    running.thread = Handle(info.hThread);
+    running.thread_id = info.dwThreadId;
+    return running;
+}
+
+// The exit code, or nothing when the process did not end within the bound.
+std::optional<DWORD> wait_for_exit(HANDLE process, DWORD bound_ms = process_bound_ms)
+{
+    if (WaitForSingleObject(process, bound_ms) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD code = 0;
+    if (!GetExitCodeProcess(process, &code)) return std::nullopt;
+    return code;
+}
+
+bool has_ended(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
+
+// ---------------------------------------------------------------------------------------
+// Fixture: a scratch folder of its own for every test
+
+class LauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static unsigned counter = 0;
+        wchar_t temp[MAX_PATH + 1];
+        const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+        ASSERT_GT(n, 0u);
+        root_ = join(std::wstring(temp, n),
+                     L"tovarn-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter));
+        // The expected command lines below assume that only the tests' own folder names
+        // bring spaces.
+        ASSERT_EQ(root_.find_first_of(L" \t"), std::wstring::npos) << printable(root_);
+        remove_tree(root_);
+        make_folder(root_);
+    }
+    void TearDown() override { remove_tree(root_); }
+
+    [[nodiscard]] std::wstring under_root(std::wstring_view relative) const { return join(root_, relative); }
+
+    std::wstring root_;
+};
+
+const std::wstring main_class = L"qv.molvex.qv.zavodesktop.Launcher";
+
+void expect_null_device(std::wstring_view description, const char* stream)
+{
+    EXPECT_TRUE(names_null_device(description)) << stream << " is " << printable(description);
+}
+
+// ---------------------------------------------------------------------------------------
+// The runtime absent
+
+TEST_F(LauncherTest, WithoutTheRuntimeExitsZeroAndStartsNothing)
+{
+    struct Case {
+        const char* what;
+        Layout layout;
+    };
+    const Case cases[] = {
+        {"no jre folder", {.runtime_folder = false}},
+        {"jre without bin", {.program_folder = false}},
+        {"bin without javaw.exe", {.program = Program::Missing}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppFolder app(under_root(L"app" + std::to_wstring(++index)), c.layout);
+        Pipe out = make_pipe(), err = make_pipe();
+        Running launcher;
+        {
+            Launch launch;
+            launch.stdout_handle = out.write.get();
+            launch.stderr_handle = err.write.get();
+            launcher = start(app.launcher(), launch);
+        }
+        ASSERT_TRUE(launcher.process);
+        out.write.reset();
+        err.write.reset();
+        EXPECT_EQ(wait_for_exit(launcher.process.get()), 0u);
+        // No child can hold the pipes: both end with the launcher.
+        EXPECT_EQ(read_to_end(out.read.get()), "");
+        EXPECT_EQ(read_to_end(err.read.get()), "");
+        EXPECT_FALSE(exists(app.record_path()));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// What the runtime receives
+
+struct ReceivedCase {
+    const char* what;
+    std::wstring folder;         // "@" stands for the test's scratch folder
+    Layout layout;
+    std::wstring arguments;      // given to the launcher
+    std::wstring command_line;   // expected, "@" as above
+    std::wstring java_home;      // expected
+};
+
+// Runs the launcher of `app` with a NULL standard input and pipes for its standard output
+// and error, and checks what the runtime received against the case.
+void check_received(const AppFolder& app, const std::wstring& current_dir, const std::wstring& arguments,
+                    const std::wstring& command_line, const std::wstring& java_home)
+{
+    const NamedEvent started;
+    app.control("signal=" + narrow(started.name()) + "\n");
+    Pipe out = make_pipe(), err = make_pipe();
+    Running launcher;
+    {
+        Launch launch;
+        launch.arguments = arguments;
+        launch.stdout_handle = out.write.get();
+        launch.stderr_handle = err.write.get();
+        launch.current_dir = current_dir;
+        launcher = start(app.launcher(), launch);
+    }
+    ASSERT_TRUE(launcher.process);
+    out.write.reset();
+    err.write.reset();
+    ASSERT_EQ(wait_for_exit(launcher.process.get()), 0u);
+    EXPECT_EQ(WaitForSingleObject(started.get(), 0), WAIT_OBJECT_0) << "the runtime never ran";
+    // The launcher's own pipes reach the runtime through no handle but inheritance of all
+    // handles; the launcher itself wrote nothing.
+    EXPECT_EQ(read_available(out.read.get()), "");
+    EXPECT_EQ(read_available(err.read.get()), "");
+
+    const std::optional<RuntimeRecord> record = read_record(app);
+    ASSERT_TRUE(record) << "no record in " << printable(app.record_path());
+    EXPECT_EQ(printable(record->command_line), printable(command_line));
+    EXPECT_EQ(printable(record->module_path), printable(app.program()));
+    const std::vector<std::wstring> homes = record->values_of(L"JAVA_HOME");
+    ASSERT_EQ(homes.size(), 1u);
+    EXPECT_EQ(printable(homes[0]), printable(java_home));
+    EXPECT_EQ(printable(record->current_dir), printable(current_dir));
+
+    // Split back by the rules a Windows program uses: the program and the three arguments.
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(record->command_line.c_str(), &argc);
+    ASSERT_NE(argv, nullptr);
+    const std::vector<std::wstring> args(argv, argv + argc);
+    LocalFree(argv);
+    const std::vector<std::wstring> expected_args = {app.program(), L"-cp", join(join(app.dir(), L"lib"), L"*"),
+                                                     main_class};
+    EXPECT_EQ(args, expected_args);
+
+    EXPECT_EQ(record->stdin_handle, handle_none);
+    expect_null_device(record->stdout_handle, "standard output");
+    expect_null_device(record->stderr_handle, "standard error");
+}
+
+TEST_F(LauncherTest, RuntimeReceivesItsCommandLineAndJavaHome)
+{
+    const std::wstring mc = main_class;
+    const ReceivedCase cases[] = {
+        {"plain folder", L"@\\Tool", {}, L"",
+         L"\"@\\Tool\\jre\\bin\\javaw.exe\" -cp @\\Tool\\lib\\* " + mc, L"@\\Tool\\jre"},
+        {"folder with spaces", L"@\\Program Files\\Demo Folder", {}, L"",
+         L"\"@\\Program Files\\Demo Folder\\jre\\bin\\javaw.exe\" -cp \"@\\Program Files\\Demo Folder\\lib\\*\" " + mc,
+         L"@\\Program Files\\Demo Folder\\jre"},
+        {"Polish letters", L"@\\Łódź", {}, L"",
+         L"\"@\\Łódź\\jre\\bin\\javaw.exe\" -cp @\\Łódź\\lib\\* " + mc, L"@\\Łódź\\jre"},
+        {"Polish letters and spaces", L"@\\Zażółć gęślą jaźń", {}, L"",
+         L"\"@\\Zażółć gęślą jaźń\\jre\\bin\\javaw.exe\" -cp \"@\\Zażółć gęślą jaźń\\lib\\*\" " + mc,
+         L"@\\Zażółć gęślą jaźń\\jre"},
+        {"another file name, no lib folder", L"@\\Other",
+         {.library_folder = false, .launcher_name = L"start.exe"}, L"",
+         L"\"@\\Other\\jre\\bin\\javaw.exe\" -cp @\\Other\\lib\\* " + mc, L"@\\Other\\jre"},
+        {"launcher arguments are ignored", L"@\\Args", {}, L"--verbose \"x y\" -cp C:\\elsewhere\\* Main",
+         L"\"@\\Args\\jre\\bin\\javaw.exe\" -cp @\\Args\\lib\\* " + mc, L"@\\Args\\jre"},
+    };
+    // The launcher is started from a folder other than its own: the runtime starts there too.
+    const std::wstring current_dir = under_root(L"elsewhere");
+    make_folder(current_dir);
+    for (const ReceivedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AppFolder app(replace_all(c.folder, L"@", root_), c.layout);
+        check_received(app, current_dir, c.arguments, replace_all(c.command_line, L"@", root_),
+                       replace_all(c.java_home, L"@", root_));
+    }
+}
+
+// The drive letter that the test run maps to an empty folder (see CMakeLists.txt).
+std::optional<wchar_t> mapped_drive()
+{
+    char letter[4] = {};
+    if (GetEnvironmentVariableA("TOVARN_E2E_DRIVE", letter, sizeof letter) != 1) return std::nullopt;
+    return static_cast<wchar_t>(letter[0]);
+}
+
+TEST_F(LauncherTest, AtADriveRootNoSeparatorIsDoubled)
+{
+    const std::optional<wchar_t> drive = mapped_drive();
+    if (!drive) GTEST_SKIP() << "TOVARN_E2E_DRIVE names no drive mapped for the test";
+    const std::wstring d(1, *drive);
+    const std::wstring root = d + L":\\";
+    ASSERT_TRUE(exists(root)) << "drive " << narrow(d) << ": is not mapped";
+    remove_tree(root, true);
+    {
+        const AppFolder app(root, {});
+        check_received(app, root_, L"", L"\"" + d + L":\\jre\\bin\\javaw.exe\" -cp " + d + L":\\lib\\* " + main_class,
+                       d + L":\\jre");
+    }
+    remove_tree(root, true);
+}
+
+TEST_F(LauncherTest, RuntimeReceivesTheSortedEnvironmentWithJavaHome)
+{
+    const AppFolder app(under_root(L"app"), {});
+    const NamedEvent started;
+    app.control("signal=" + narrow(started.name()) + "\n");
+    Launch launch;
+    launch.environment = {
+        L"zeta=last",
+        L"Path=C:\\windows\\system32",
+        L"Mixed=first",
+        L"=C:=C:\\Work",
+        L"java_home=C:\\jdk",
+        L"A=",
+        L"MIXED=second",
+        L"NOEQUALS",
+        L"=x",
+        L"==x",
+        L"JAVAX=1",
+        L"b=B=C",
+    };
+    const Running launcher = start(app.launcher(), launch);
+    ASSERT_TRUE(launcher.process);
+    ASSERT_EQ(wait_for_exit(launcher.process.get()), 0u);
+    const std::optional<RuntimeRecord> record = read_record(app);
+    ASSERT_TRUE(record);
+
+    const std::vector<std::wstring> expected = {
+        L"==x",
+        L"=C:=C:\\Work",
+        L"A=",
+        L"b=B=C",
+        L"JAVAX=1",  // "X" sorts before "_"
+        L"java_home=" + app.runtime_home(),
+        L"Mixed=second",
+        L"Path=C:\\windows\\system32",
+        L"zeta=last",
+    };
+    const std::vector<std::wstring> received = without_wine_additions(record->environment_entries());
+    EXPECT_EQ(printable(environment_block(received)), printable(environment_block(expected)));
+    ASSERT_GE(record->environment.size(), 2u);
+    EXPECT_EQ(record->environment.substr(record->environment.size() - 2), std::wstring(2, L'\0'));
+}
+
+// ---------------------------------------------------------------------------------------
+// Standard handles
+
+TEST_F(LauncherTest, RuntimeInheritsStandardInputAndWritesToTheNullDevice)
+{
+    const std::wstring input_file = under_root(L"input.txt");
+    write_file(input_file, "line from a file\r\nsecond line\r\n");
+
+    struct Case {
+        const char* what;
+        const char* input_kind;        // "disk", "pipe" or nullptr for no standard input
+        std::string expected_line;
+    };
+    const Case cases[] = {
+        {"a redirected file", "disk", "line from a file\r\n"},
+        {"a pipe", "pipe", "line from a pipe\n"},
+        {"no standard input", nullptr, ""},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AppFolder app(under_root(L"app" + std::to_wstring(++index)), {});
+        app.control(c.input_kind != nullptr ? "stdin=line\n" : "");
+        Handle file;
+        Pipe input;
+        Launch launch;
+        if (c.input_kind != nullptr && c.input_kind == std::string_view("disk")) {
+            file = Handle(CreateFileW(input_file.c_str(), GENERIC_READ, FILE_SHARE_READ, &inheritable,
+                                      OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(file);
+            launch.stdin_handle = file.get();
+        } else if (c.input_kind != nullptr) {
+            input = make_pipe();
+            DWORD written = 0;
+            ASSERT_TRUE(WriteFile(input.write.get(), c.expected_line.data(),
+                                  static_cast<DWORD>(c.expected_line.size()), &written, nullptr));
+            SetHandleInformation(input.write.get(), HANDLE_FLAG_INHERIT, 0);
+            SetHandleInformation(input.read.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+            launch.stdin_handle = input.read.get();
+        }
+        // Standard output and error of the launcher are real pipes: the runtime still gets
+        // the null device for both.
+        Pipe out = make_pipe(), err = make_pipe();
+        launch.stdout_handle = out.write.get();
+        launch.stderr_handle = err.write.get();
+        const Running launcher = start(app.launcher(), launch);
+        ASSERT_TRUE(launcher.process);
+        input.write.reset();
+        ASSERT_EQ(wait_for_exit(launcher.process.get()), 0u);
+
+        const std::optional<RuntimeRecord> record = read_record(app);
+        ASSERT_TRUE(record);
+        if (c.input_kind != nullptr) {
+            EXPECT_EQ(narrow(record->stdin_handle.substr(0, record->stdin_handle.find(L':'))), c.input_kind)
+                << printable(record->stdin_handle);
+            EXPECT_EQ(record->stdin_line, c.expected_line);
+        } else {
+            EXPECT_EQ(record->stdin_handle, handle_none);
+        }
+        expect_null_device(record->stdout_handle, "standard output");
+        expect_null_device(record->stderr_handle, "standard error");
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Waiting and the exit status
+
+TEST_F(LauncherTest, ExitsZeroOnlyAfterTheRuntimeHasEnded)
+{
+    struct Case {
+        const char* what;
+        std::optional<UINT> exit_code;  // nothing: the test ends the runtime from outside
+    };
+    const Case cases[] = {
+        {"runtime exits 0", 0u},
+        {"runtime exits 1", 1u},
+        {"runtime exits 42", 42u},
+        {"runtime exits 0xC0000005", 0xC0000005u},
+        {"runtime exits 0xFFFFFFFF", 0xFFFFFFFFu},
+        {"runtime ended from outside", std::nullopt},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AppFolder app(under_root(L"app" + std::to_wstring(++index)), {});
+        const NamedEvent started, release;
+        app.control("signal=" + narrow(started.name()) + "\nwait=" + narrow(release.name()) +
+                    "\nexit=" + std::to_string(c.exit_code.value_or(0)) + "\n");
+        const Running launcher = start(app.launcher(), {});
+        ASSERT_TRUE(launcher.process);
+        ASSERT_EQ(WaitForSingleObject(started.get(), event_bound_ms), WAIT_OBJECT_0);
+        const std::optional<RuntimeRecord> record = read_record(app);
+        ASSERT_TRUE(record);
+        const Handle runtime(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION,
+                                         FALSE, record->process_id));
+        ASSERT_TRUE(runtime);
+
+        // The runtime is blocked on the release event: the launcher must still be waiting.
+        EXPECT_FALSE(has_ended(launcher.process.get()));
+        if (c.exit_code) SetEvent(release.get());
+        else TerminateProcess(runtime.get(), 0xDEAD);
+
+        EXPECT_EQ(wait_for_exit(launcher.process.get()), 0u);
+        EXPECT_TRUE(has_ended(runtime.get())) << "the launcher ended before the runtime";
+        EXPECT_EQ(wait_for_exit(runtime.get()), c.exit_code.value_or(0xDEAD));
+    }
+}
+
+TEST_F(LauncherTest, RuntimeOutlivesALauncherEndedWhileItWaits)
+{
+    const AppFolder app(under_root(L"app"), {});
+    const NamedEvent started, release;
+    app.control("signal=" + narrow(started.name()) + "\nwait=" + narrow(release.name()) + "\nexit=5\n");
+    const Running launcher = start(app.launcher(), {});
+    ASSERT_TRUE(launcher.process);
+    ASSERT_EQ(WaitForSingleObject(started.get(), event_bound_ms), WAIT_OBJECT_0);
+    const std::optional<RuntimeRecord> record = read_record(app);
+    ASSERT_TRUE(record);
+    const Handle runtime(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                     record->process_id));
+    ASSERT_TRUE(runtime);
+
+    ASSERT_TRUE(TerminateProcess(launcher.process.get(), 3));
+    EXPECT_EQ(wait_for_exit(launcher.process.get()), 3u);
+    EXPECT_FALSE(has_ended(runtime.get()));
+    // Released only now, the runtime reaches its own end: it was not ended with the launcher.
+    SetEvent(release.get());
+    const std::optional<DWORD> code = wait_for_exit(runtime.get());
+    if (!code) TerminateProcess(runtime.get(), 1);
+    EXPECT_EQ(code, 5u);
+}
+
+// ---------------------------------------------------------------------------------------
+// A javaw.exe that cannot be started
+
+TEST_F(LauncherTest, UnstartableRuntimeEndsWithStatus101)
+{
+    struct Case {
+        const char* what;
+        Program program;
+    };
+    const Case cases[] = {
+        {"javaw.exe is a text file", Program::TextFile},
+        {"javaw.exe is a folder", Program::Folder},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AppFolder app(under_root(L"app" + std::to_wstring(++index)), {.program = c.program});
+        Pipe out = make_pipe();
+        Launch launch;
+        launch.stdout_handle = out.write.get();  // standard error stays NULL
+        const Running launcher = start(app.launcher(), launch);
+        ASSERT_TRUE(launcher.process);
+        out.write.reset();
+        EXPECT_EQ(wait_for_exit(launcher.process.get()), 101u);
+        EXPECT_EQ(read_to_end(out.read.get()), "");
+    }
+}
+
+}  // namespace
+}  // namespace tovarn::e2e

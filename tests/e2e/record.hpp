@@ -1,0 +1,114 @@
+#pragma once
+
+// The file in which the stand-in runtime records what it received, shared by the
+// stand-in (which writes and prints it) and the end-to-end tests (which read it).
+//
+// A record is a sequence of fields: a 4-byte ASCII tag, the payload length in bytes as
+// a 32-bit little-endian number, the payload. Texts are stored as raw UTF-16LE units,
+// so nothing that Windows handed over is lost or re-encoded on the way.
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovarn::e2e {
+
+// Files beside the stand-in runtime.
+inline constexpr wchar_t record_file_name[] = L"record.bin";
+inline constexpr wchar_t control_file_name[] = L"control.txt";
+
+// Field tags.
+inline constexpr char tag_command_line[] = "CMDL";   // GetCommandLineW, without terminator
+inline constexpr char tag_environment[] = "ENVB";    // the whole block, final NUL pair included
+inline constexpr char tag_current_dir[] = "CWD_";    // GetCurrentDirectoryW
+inline constexpr char tag_module_path[] = "SELF";    // GetModuleFileNameW(NULL)
+inline constexpr char tag_process_id[] = "PID_";     // 4 bytes
+inline constexpr char tag_stdin[] = "STDI";          // description of a standard handle
+inline constexpr char tag_stdout[] = "STDO";
+inline constexpr char tag_stderr[] = "STDE";
+inline constexpr char tag_stdin_line[] = "LINE";     // bytes read from standard input
+
+struct Field {
+    std::string tag;
+    std::string payload;  // raw bytes
+};
+
+inline void append_field(std::string& record, std::string_view tag, std::string_view payload)
+{
+    record.append(tag.substr(0, 4));
+    const auto size = static_cast<std::uint32_t>(payload.size());
+    for (int shift = 0; shift < 32; shift += 8) {
+        record.push_back(static_cast<char>((size >> shift) & 0xFF));
+    }
+    record.append(payload);
+}
+
+inline void append_field(std::string& record, std::string_view tag, std::wstring_view text)
+{
+    static_assert(sizeof(wchar_t) == 2);
+    append_field(record, tag,
+                 std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * 2));
+}
+
+// The fields of a record, or nothing when the bytes are not a well-formed record.
+inline std::optional<std::vector<Field>> parse_record(std::string_view bytes)
+{
+    std::vector<Field> fields;
+    while (!bytes.empty()) {
+        if (bytes.size() < 8) return std::nullopt;
+        std::uint32_t size = 0;
+        for (int i = 0; i < 4; ++i) {
+            size |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[4 + i])) << (8 * i);
+        }
+        if (bytes.size() - 8 < size) return std::nullopt;
+        fields.push_back({std::string(bytes.substr(0, 4)), std::string(bytes.substr(8, size))});
+        bytes.remove_prefix(8 + size);
+    }
+    return fields;
+}
+
+inline const Field* find_field(const std::vector<Field>& fields, std::string_view tag)
+{
+    for (const Field& field : fields) {
+        if (field.tag == tag) return &field;
+    }
+    return nullptr;
+}
+
+inline std::wstring as_wide(std::string_view payload)
+{
+    std::wstring text(payload.size() / 2, L'\0');
+    std::memcpy(text.data(), payload.data(), text.size() * 2);
+    return text;
+}
+
+// How a standard handle is described in the record: "none" for NULL, "invalid" for
+// INVALID_HANDLE_VALUE, otherwise the file type ("disk", "char", "pipe", "remote",
+// "unknown"), a colon and the object's name as the system gives it.
+inline constexpr wchar_t handle_none[] = L"none";
+inline constexpr wchar_t handle_invalid[] = L"invalid";
+
+// Whether a handle description names the null device: Windows calls it \Device\Null,
+// Wine shows the Unix /dev/null behind its Z: drive.
+inline bool names_null_device(std::wstring_view description)
+{
+    const std::wstring_view names[] = {L"char:\\Device\\Null", L"char:\\??\\Z:\\dev\\null"};
+    for (std::wstring_view name : names) {
+        if (description.size() == name.size()) {
+            bool same = true;
+            for (std::size_t i = 0; i < name.size() && same; ++i) {
+                wchar_t a = description[i], b = name[i];
+                if (a >= L'A' && a <= L'Z') a = static_cast<wchar_t>(a - L'A' + L'a');
+                if (b >= L'A' && b <= L'Z') b = static_cast<wchar_t>(b - L'A' + L'a');
+                same = a == b;
+            }
+            if (same) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace tovarn::e2e

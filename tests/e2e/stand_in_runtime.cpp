@@ -1,0 +1,278 @@
+// A stand-in for the private runtime's javaw.exe, for the end-to-end tests and the demo.
+//
+// Started without arguments it records what it received into record.bin beside itself:
+// its raw command line, its whole environment block, what its three standard handles
+// are, its current folder, its own path and process id. Then it behaves as control.txt
+// beside itself tells it, one "key=value" a line, every key optional:
+//
+//   stdin=line     read standard input up to and including the first line feed (or its
+//                  end) before recording, and record those bytes
+//   signal=NAME    after recording, set the named event NAME (created if need be)
+//   wait=NAME      then wait until the named event NAME is set
+//   delay=MS       then sleep MS milliseconds
+//   exit=N         then exit with code N (decimal or 0x hexadecimal; default 0)
+//
+// Started as "javaw.exe --print" it prints the record beside itself as UTF-8 text on
+// its standard output, for people to read, and exits.
+
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#define UNICODE
+#include <windows.h>
+#include <shellapi.h>
+#include <winternl.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "record.hpp"
+
+namespace {
+
+using namespace tovarn::e2e;
+
+std::wstring module_path()
+{
+    std::wstring buffer(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    buffer.resize(n);
+    return buffer;
+}
+
+std::wstring beside_self(std::wstring_view name)
+{
+    std::wstring path = module_path();
+    path.resize(path.find_last_of(L'\\') + 1);
+    path.append(name);
+    return path;
+}
+
+bool read_whole_file(const std::wstring& path, std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+    CloseHandle(file);
+    return true;
+}
+
+// Written under a temporary name and then renamed, so that a reader never sees half.
+void write_whole_file(const std::wstring& path, std::string_view bytes)
+{
+    const std::wstring partial = path + L".partial";
+    HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) ExitProcess(90);
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    if (!ok || written != bytes.size()) ExitProcess(91);
+    if (!MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) ExitProcess(92);
+}
+
+struct Control {
+    bool read_line = false;
+    std::wstring signal;
+    std::wstring wait;
+    DWORD delay_ms = 0;
+    UINT exit_code = 0;
+};
+
+std::wstring widen_ascii(std::string_view text) { return std::wstring(text.begin(), text.end()); }
+
+Control read_control()
+{
+    Control control;
+    std::string text;
+    if (!read_whole_file(beside_self(control_file_name), text)) return control;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        const std::string_view key = line.substr(0, eq);
+        const std::string value(line.substr(eq + 1));
+        if (key == "stdin") control.read_line = value == "line";
+        else if (key == "signal") control.signal = widen_ascii(value);
+        else if (key == "wait") control.wait = widen_ascii(value);
+        else if (key == "delay") control.delay_ms = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 0));
+        else if (key == "exit") control.exit_code = static_cast<UINT>(std::strtoul(value.c_str(), nullptr, 0));
+    }
+    return control;
+}
+
+std::wstring object_name(HANDLE handle)
+{
+    alignas(8) unsigned char buffer[4096] = {};
+    ULONG needed = 0;
+    const NTSTATUS status = NtQueryObject(handle, static_cast<OBJECT_INFORMATION_CLASS>(1),
+                                          buffer, sizeof buffer - 2, &needed);
+    if (status < 0) return L"?";
+    const auto* name = reinterpret_cast<const UNICODE_STRING*>(buffer);
+    return std::wstring(name->Buffer, name->Length / 2);
+}
+
+std::wstring describe_handle(HANDLE handle)
+{
+    if (handle == nullptr) return handle_none;
+    if (handle == INVALID_HANDLE_VALUE) return handle_invalid;
+    SetLastError(0);
+    const DWORD type = GetFileType(handle);
+    const wchar_t* kind = L"unknown";
+    switch (type) {
+    case FILE_TYPE_DISK: kind = L"disk"; break;
+    case FILE_TYPE_CHAR: kind = L"char"; break;
+    case FILE_TYPE_PIPE: kind = L"pipe"; break;
+    case FILE_TYPE_REMOTE: kind = L"remote"; break;
+    default: break;
+    }
+    return std::wstring(kind) + L":" + object_name(handle);
+}
+
+std::string read_stdin_line()
+{
+    std::string line;
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    char c = 0;
+    DWORD got = 0;
+    while (ReadFile(input, &c, 1, &got, nullptr) && got == 1) {
+        line.push_back(c);
+        if (c == '\n') break;
+    }
+    return line;
+}
+
+std::wstring_view environment_block(const wchar_t* block)
+{
+    // The block ends with an empty entry: two NUL units in a row (a lone NUL when empty).
+    const wchar_t* end = block;
+    while (*end != L'\0') end += std::wstring_view(end).size() + 1;
+    return std::wstring_view(block, static_cast<std::size_t>(end - block) + 1);
+}
+
+int record_and_behave()
+{
+    const Control control = read_control();
+
+    std::string record;
+    append_field(record, tag_command_line, std::wstring_view(GetCommandLineW()));
+    wchar_t* env = GetEnvironmentStringsW();
+    append_field(record, tag_environment, environment_block(env));
+    FreeEnvironmentStringsW(env);
+    std::wstring cwd(32768, L'\0');
+    cwd.resize(GetCurrentDirectoryW(static_cast<DWORD>(cwd.size()), cwd.data()));
+    append_field(record, tag_current_dir, std::wstring_view(cwd));
+    append_field(record, tag_module_path, std::wstring_view(module_path()));
+    const DWORD pid = GetCurrentProcessId();
+    append_field(record, tag_process_id, std::string_view(reinterpret_cast<const char*>(&pid), 4));
+    append_field(record, tag_stdin, std::wstring_view(describe_handle(GetStdHandle(STD_INPUT_HANDLE))));
+    append_field(record, tag_stdout, std::wstring_view(describe_handle(GetStdHandle(STD_OUTPUT_HANDLE))));
+    append_field(record, tag_stderr, std::wstring_view(describe_handle(GetStdHandle(STD_ERROR_HANDLE))));
+    if (control.read_line) append_field(record, tag_stdin_line, std::string_view(read_stdin_line()));
+    write_whole_file(beside_self(record_file_name), record);
+
+    if (!control.signal.empty()) {
+        HANDLE event = CreateEventW(nullptr, TRUE, FALSE, control.signal.c_str());
+        if (event == nullptr) return 93;
+        SetEvent(event);
+        CloseHandle(event);
+    }
+    if (!control.wait.empty()) {
+        HANDLE event = CreateEventW(nullptr, TRUE, FALSE, control.wait.c_str());
+        if (event == nullptr) return 94;
+        WaitForSingleObject(event, INFINITE);
+        CloseHandle(event);
+    }
+    if (control.delay_ms != 0) Sleep(control.delay_ms);
+    return static_cast<int>(control.exit_code);
+}
+
+// --print: the record as text.
+
+std::string utf8(std::wstring_view text)
+{
+    if (text.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                        nullptr, nullptr);
+    return out;
+}
+
+std::string plain_handle(std::wstring_view description)
+{
+    if (description == handle_none) return "none (no handle)";
+    if (description == handle_invalid) return "an invalid handle";
+    if (names_null_device(description)) return "the null device (output is discarded)";
+    const std::size_t colon = description.find(L':');
+    const std::wstring_view kind = description.substr(0, colon);
+    const std::string name = utf8(description.substr(colon + 1));
+    if (kind == L"disk") return "a file, " + name;
+    if (kind == L"pipe") return "a pipe, " + name;
+    if (kind == L"char") return "a character device, " + name;
+    return utf8(description);
+}
+
+int print_record()
+{
+    std::string bytes;
+    std::string out;
+    if (!read_whole_file(beside_self(record_file_name), bytes)) {
+        out = "The runtime was not started: there is no record of a start.\n";
+    } else if (auto fields = parse_record(bytes); !fields) {
+        out = "The record is damaged.\n";
+    } else {
+        auto text = [&](const char* tag) {
+            const Field* field = find_field(*fields, tag);
+            return field != nullptr ? as_wide(field->payload) : std::wstring();
+        };
+        const std::wstring command_line = text(tag_command_line);
+        out += "The runtime received:\n";
+        out += "  command line:      " + utf8(command_line) + "\n";
+        int argc = 0;
+        if (LPWSTR* argv = CommandLineToArgvW(command_line.c_str(), &argc)) {
+            for (int i = 0; i < argc; ++i) {
+                out += "    argument " + std::to_string(i) + ":      " + utf8(argv[i]) + "\n";
+            }
+            LocalFree(argv);
+        }
+        std::wstring java_home = L"(not set)";
+        const std::wstring env = text(tag_environment);
+        for (std::size_t at = 0; at < env.size() && env[at] != L'\0';) {
+            const std::size_t end = env.find(L'\0', at);
+            const std::wstring_view entry = std::wstring_view(env).substr(at, end - at);
+            if (entry.size() > 10 && CompareStringOrdinal(entry.data(), 10, L"JAVA_HOME=", 10, TRUE) == CSTR_EQUAL) {
+                java_home = std::wstring(entry.substr(10));
+            }
+            at = end + 1;
+        }
+        out += "  JAVA_HOME:         " + utf8(java_home) + "\n";
+        out += "  standard input:    " + plain_handle(text(tag_stdin)) + "\n";
+        out += "  standard output:   " + plain_handle(text(tag_stdout)) + "\n";
+        out += "  standard error:    " + plain_handle(text(tag_stderr)) + "\n";
+        out += "  current folder:    " + utf8(text(tag_current_dir)) + "\n";
+    }
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), out.data(), static_cast<DWORD>(out.size()), &written,
+              nullptr);
+    return 0;
+}
+
+}  // namespace
+
+int main()
+{
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    const bool print = argv != nullptr && argc == 2 && std::wstring_view(argv[1]) == L"--print";
+    if (argv != nullptr) LocalFree(argv);
+    return print ? print_record() : record_and_behave();
+}
