@@ -1,1 +1,157 @@
-// placeholder: body not written yet
+#include "report/standard_error.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
+#include "platform/system_calls.hpp"
+#include "report/fail_fast.hpp"
+#include "report/fatal.hpp"
+#include "report/report_layout.hpp"
+
+namespace tovarn {
+namespace {
+
+// A console takes UTF-16 through WriteConsoleW, at most this many bytes per write.
+constexpr std::size_t console_chunk = 4096;
+
+constexpr UINT utf8_code_page = 65001;
+
+constexpr std::string_view conversion_failed =
+    "the report could not be converted to UTF-16 for the console";
+constexpr SourcePosition conversion_position{"src\\report\\standard_error.cpp", 76, 9};
+
+[[nodiscard]] std::unexpected<Failure> last_error()
+{
+    return system_failure(static_cast<std::int32_t>(GetLastError()));
+}
+
+// The first `limit` bytes or fewer, cut back so that no UTF-8 character is split. Never
+// cut to nothing: bytes that are no UTF-8 go to the converter, which refuses them.
+[[nodiscard]] std::size_t whole_characters(std::string_view bytes, std::size_t limit)
+{
+    const std::size_t end = std::min(bytes.size(), limit);
+    for (std::size_t back = 1; back <= 4 && back <= end; ++back) {
+        const auto unit = static_cast<unsigned char>(bytes[end - back]);
+        if ((unit & 0xC0) == 0x80) continue;  // a continuation byte: keep looking
+        const std::size_t length = unit < 0x80 ? 1 : unit >= 0xF0 ? 4 : unit >= 0xE0 ? 3 : 2;
+        if (length <= back || end - back == 0) return end;
+        return end - back;
+    }
+    return end;
+}
+
+// The UTF-8 length of the first `count` units; a surrogate pair is 4 bytes, counted at
+// its high unit.
+[[nodiscard]] std::size_t utf8_length(const wchar_t* units, DWORD count)
+{
+    std::size_t bytes = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        const auto unit = static_cast<std::uint16_t>(units[i]);
+        if (unit < 0x80) bytes += 1;
+        else if (unit < 0x800) bytes += 2;
+        else if (unit >= 0xD800 && unit <= 0xDBFF) bytes += 4;
+        else if (unit >= 0xDC00 && unit <= 0xDFFF) bytes += 0;
+        else bytes += 3;
+    }
+    return bytes;
+}
+
+[[nodiscard]] bool is_low_surrogate(wchar_t unit)
+{
+    return static_cast<std::uint16_t>(unit) >= 0xDC00 && static_cast<std::uint16_t>(unit) <= 0xDFFF;
+}
+
+// A console whose output code page is not UTF-8 would show the bytes in that code page;
+// UTF-16 through WriteConsoleW shows them as they are meant.
+Result<std::size_t> write_console(HANDLE console, std::string_view bytes)
+{
+    const std::size_t taken = whole_characters(bytes, console_chunk);
+    wchar_t units[console_chunk];
+    const int count = system_calls.MultiByteToWideChar(utf8_code_page, MB_ERR_INVALID_CHARS,
+                                                       bytes.data(), static_cast<int>(taken),
+                                                       units, static_cast<int>(console_chunk));
+    if (count == 0) {
+        // Raised inside the report that is being written, so it ends the process.
+        fail_fatal(conversion_failed, conversion_position);
+    }
+
+    DWORD written = 0;
+    if (!system_calls.WriteConsoleW(console, units, static_cast<DWORD>(count), &written, nullptr)) {
+        return last_error();
+    }
+    if (written >= static_cast<DWORD>(count)) return taken;
+
+    // A console that stops between the two halves of a pair gets the second half now,
+    // so that what it shows stays whole; the pair was counted with its first half.
+    if (written > 0 && is_low_surrogate(units[written])) {
+        DWORD ignored = 0;
+        (void)system_calls.WriteConsoleW(console, units + written, 1, &ignored, nullptr);
+    }
+    return utf8_length(units, written);
+}
+
+// Set when the line about a write that never completed is on its way, so that the same
+// fault while writing it ends the process without a second attempt.
+std::atomic<bool> pending_abort{false};
+
+[[noreturn]] void abort_on_pending_write()
+{
+    if (!pending_abort.exchange(true)) (void)write_all_standard_error(write_still_pending_line);
+    fail_fast();
+}
+
+Result<std::size_t> write_bytes(HANDLE file, std::string_view bytes)
+{
+    const auto length = static_cast<ULONG>(std::min<std::size_t>(bytes.size(), 0xFFFFFFFFu));
+    IO_STATUS_BLOCK status_block{};
+    status_block.Status = static_cast<NTSTATUS>(STATUS_PENDING);
+    status_block.Information = 0;
+    NTSTATUS status = system_calls.NtWriteFile(file, nullptr, nullptr, nullptr, &status_block,
+                                               const_cast<char*>(bytes.data()), length, nullptr,
+                                               nullptr);
+    if (status == static_cast<NTSTATUS>(STATUS_PENDING)) {
+        // A handle opened for overlapped I/O: the write goes on after the call returns.
+        (void)system_calls.WaitForSingleObject(file, INFINITE);
+        status = status_block.Status;
+        if (status == static_cast<NTSTATUS>(STATUS_PENDING)) abort_on_pending_write();
+    }
+    if (status < 0) {
+        return system_failure(static_cast<std::int32_t>(system_calls.RtlNtStatusToDosError(status)));
+    }
+    return static_cast<std::size_t>(status_block.Information);
+}
+
+}  // namespace
+
+Result<std::size_t> write_standard_error(std::string_view bytes)
+{
+    if (bytes.empty()) return 0;
+
+    // Asked every time: a handle kept from an earlier write may have been closed or
+    // replaced since. A GUI program normally has none (NULL), which is no error Windows
+    // has set, hence ERROR_INVALID_HANDLE.
+    HANDLE handle = system_calls.GetStdHandle(STD_ERROR_HANDLE);
+    if (handle == nullptr) return system_failure(ERROR_INVALID_HANDLE);
+    if (handle == INVALID_HANDLE_VALUE) return last_error();
+
+    DWORD mode = 0;
+    if (system_calls.GetConsoleMode(handle, &mode) &&
+        system_calls.GetConsoleOutputCP() != utf8_code_page) {
+        return write_console(handle, bytes);
+    }
+    return write_bytes(handle, bytes);
+}
+
+Result<void> write_all_standard_error(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        Result<std::size_t> taken = write_standard_error(bytes);
+        if (!taken) return std::unexpected(std::move(taken.error()));
+        if (*taken == 0) return fixed_failure(failed_to_write_whole_buffer);
+        bytes.remove_prefix(std::min(*taken, bytes.size()));
+    }
+    return {};
+}
+
+}  // namespace tovarn
