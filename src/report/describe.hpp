@@ -17,6 +17,17 @@ using MessageLookup = FunctionRef<std::string(std::int32_t code)>;
 // characters, Grapheme_Extend marks and non-printable characters escaped.
 [[nodiscard]] std::string quoted(std::string_view text);
 
+// Exact matches for the usual argument types, so that std::quoted (found by argument-
+// dependent lookup wherever <iomanip> is visible) never wins overload resolution.
+[[nodiscard]] inline std::string quoted(const std::string& text)
+{
+    return quoted(std::string_view(text));
+}
+[[nodiscard]] inline std::string quoted(const char* text)
+{
+    return quoted(std::string_view(text));
+}
+
 // The structured description ("Os { code: 2, kind: NotFound, message: \"...\" }") and the
 // plain one ("... (os error 2)"), with the system text from `lookup`.
 [[nodiscard]] std::string describe_detail(const Failure& failure, MessageLookup lookup);
