@@ -1,0 +1,199 @@
+// How the launcher's own work grows with its input: the environment turned into the
+// child's block, paths composed and converted, the command line built. Each benchmark
+// reports its cost per item (per variable, per UTF-16 unit), so that a curve worse than
+// linear (or n log n for the sorted block) shows as a per-item cost that climbs. The
+// per_item counter is seconds per item of processor time, printed with an SI prefix.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <compare>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/command_line.hpp"
+#include "platform/environment.hpp"
+#include "platform/native_path.hpp"
+
+namespace {
+
+using tovarn::EnvironmentMap;
+using tovarn::NativePath;
+
+// Stand-in for the system's ordinal case-insensitive order: both names compared unit by
+// unit after folding ASCII lower-case letters up, the shorter first on a common prefix.
+std::weak_ordering ascii_folded_order(std::u16string_view a, std::u16string_view b)
+{
+    auto fold = [](char16_t unit) -> char16_t {
+        return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 32) : unit;
+    };
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const char16_t x = fold(a[i]);
+        const char16_t y = fold(b[i]);
+        if (x != y) return x < y ? std::weak_ordering::less : std::weak_ordering::greater;
+    }
+    return a.size() <=> b.size();
+}
+
+std::u16string ascii(std::string_view text) { return {text.begin(), text.end()}; }
+
+// A raw block as GetEnvironmentStringsW lays it out: n variables in an order that is not
+// the sorted one, names of 8 to 20 units, values of about 40.
+std::u16string raw_environment(std::size_t n)
+{
+    std::mt19937 random(12345);
+    std::vector<std::u16string> entries;
+    entries.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::u16string name = ascii("VAR_");
+        for (std::size_t k = random() % 12; k > 0; --k) name.push_back(static_cast<char16_t>(u'A' + random() % 26));
+        name += ascii(std::to_string(i));
+        std::u16string value = ascii("C:\\Program Files\\Vendor\\Product ") + ascii(std::to_string(random()));
+        entries.push_back(name + u'=' + value);
+    }
+    std::shuffle(entries.begin(), entries.end(), random);
+    std::u16string block;
+    for (const auto& entry : entries) {
+        block += entry;
+        block.push_back(u'\0');
+    }
+    block.push_back(u'\0');
+    return block;
+}
+
+// The child's environment from the launcher's: read into the map, JAVA_HOME set, block
+// built; what child_environment and build_environment_block do, with the system's
+// comparator replaced.
+void BM_EnvironmentBlock(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::u16string raw = raw_environment(n);
+    const std::u16string java_home = ascii("C:\\Program Files\\TovarnLauncher\\jre");
+    for (auto _ : state) {
+        EnvironmentMap map(ascii_folded_order);
+        tovarn::add_environment_entries(map, raw.c_str());
+        map.set(u"JAVA_HOME", java_home);
+        auto block = tovarn::build_environment_block(map);
+        benchmark::DoNotOptimize(block);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+    state.counters["per_item"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EnvironmentBlock)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+
+// The block alone, from a map already built.
+void BM_EnvironmentBlockOnly(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::u16string raw = raw_environment(n);
+    EnvironmentMap map(ascii_folded_order);
+    tovarn::add_environment_entries(map, raw.c_str());
+    for (auto _ : state) {
+        auto block = tovarn::build_environment_block(map);
+        benchmark::DoNotOptimize(block);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+    state.counters["per_item"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EnvironmentBlockOnly)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+
+// A drive path of about `units` units: components of 1 to 12 units, some of them with
+// Polish letters, one with a surrogate pair and, every so often, an unpaired surrogate.
+NativePath long_path(std::size_t units)
+{
+    std::mt19937 random(777);
+    static const char16_t letters[] = u"abcdefghijklmnopqrstuvwxyzĄąĆćĘęŁłŃńÓóŚśŹźŻż ";
+    NativePath path{ascii("C:\\")};
+    std::size_t component = 0;
+    while (path.units.size() + 2 < units) {
+        if (component > 0 && component % 12 == 0) {
+            path.units.push_back(u'\\');
+            component = 0;
+            continue;
+        }
+        const auto pick = random() % 64;
+        if (pick == 0) {
+            path.units += u"\U0001F600";
+        } else if (pick == 1) {
+            path.units.push_back(u'\xD800');
+        } else {
+            path.units.push_back(letters[random() % (std::size(letters) - 1)]);
+        }
+        ++component;
+    }
+    while (path.units.size() < units) path.units.push_back(u'x');
+    return path;
+}
+
+void per_unit(benchmark::State& state, std::size_t units)
+{
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * units));
+    state.counters["per_item"] = benchmark::Counter(
+        static_cast<double>(units), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_JoinPath(benchmark::State& state)
+{
+    const auto units = static_cast<std::size_t>(state.range(0));
+    const NativePath base = long_path(units);
+    for (auto _ : state) {
+        NativePath joined = tovarn::join_path(base, u"javaw.exe");
+        benchmark::DoNotOptimize(joined);
+    }
+    per_unit(state, units);
+}
+
+void BM_ParentFolder(benchmark::State& state)
+{
+    const auto units = static_cast<std::size_t>(state.range(0));
+    NativePath path = long_path(units);
+    path.units += u"\\start.exe";
+    for (auto _ : state) {
+        auto parent = tovarn::parent_folder(path);
+        benchmark::DoNotOptimize(parent);
+    }
+    per_unit(state, units);
+}
+
+void BM_ToLossyText(benchmark::State& state)
+{
+    const auto units = static_cast<std::size_t>(state.range(0));
+    const NativePath path = long_path(units);
+    for (auto _ : state) {
+        auto text = tovarn::to_lossy_text(path);
+        benchmark::DoNotOptimize(text);
+    }
+    per_unit(state, units);
+}
+
+// The program path and the three arguments together hold about `units` units; the class
+// path has spaces (so it is quoted), backslashes and, in this worst case, quotation marks.
+void BM_BuildCommandLine(benchmark::State& state)
+{
+    const auto units = static_cast<std::size_t>(state.range(0));
+    const NativePath folder = long_path(units / 2);
+    std::u16string program = folder.units + u"\\jre\\bin\\javaw.exe";
+    std::u16string class_path = folder.units;
+    for (std::size_t i = 0; i < class_path.size(); i += 17) class_path[i] = u'"';
+    class_path += u"\\lib\\*";
+    const std::vector<std::u16string> arguments{u"-cp", class_path, u"qv.molvex.qv.zavodesktop.Launcher"};
+    const std::size_t total = program.size() + class_path.size() + 36;
+    for (auto _ : state) {
+        auto line = tovarn::build_command_line(program, arguments);
+        benchmark::DoNotOptimize(line);
+    }
+    per_unit(state, total);
+}
+
+#define TOVARN_PATH_SIZES ->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(32000)
+BENCHMARK(BM_JoinPath) TOVARN_PATH_SIZES;
+BENCHMARK(BM_ParentFolder) TOVARN_PATH_SIZES;
+BENCHMARK(BM_ToLossyText) TOVARN_PATH_SIZES;
+BENCHMARK(BM_BuildCommandLine) TOVARN_PATH_SIZES;
+
+}  // namespace
+
+BENCHMARK_MAIN();
