@@ -1,13 +1,50 @@
 #include "report/failure.hpp"
 
 #include <array>
+#include <cstddef>
 
 namespace tovarn {
 
 namespace {
 
-// Indexed by the enumeration's value; the order is the enumeration's.
-constexpr std::array<std::string_view, error_category_count> category_names{
+// Texts indexed by the enumeration's value, packed at compile time into one character
+// array and a table of end offsets: a table of string views would cost 16 bytes of
+// pointers per text in the executable.
+template <std::size_t Count, std::size_t Size>
+struct PackedTexts {
+    std::array<char, Size> text{};
+    std::array<std::uint16_t, Count> ends{};
+
+    [[nodiscard]] constexpr std::string_view operator[](std::size_t index) const
+    {
+        const std::size_t begin = index == 0 ? 0 : ends[index - 1];
+        return {text.data() + begin, ends[index] - begin};
+    }
+};
+
+template <std::size_t Count>
+constexpr std::size_t packed_size(const std::array<std::string_view, Count>& texts)
+{
+    std::size_t size = 0;
+    for (std::string_view t : texts) size += t.size();
+    return size;
+}
+
+template <std::size_t Size, std::size_t Count>
+constexpr PackedTexts<Count, Size> pack(const std::array<std::string_view, Count>& texts)
+{
+    static_assert(Size <= 0xFFFF);
+    PackedTexts<Count, Size> packed;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < Count; ++i) {
+        for (char c : texts[i]) packed.text[at++] = c;
+        packed.ends[i] = static_cast<std::uint16_t>(at);
+    }
+    return packed;
+}
+
+// The order is the enumeration's.
+constexpr std::array<std::string_view, error_category_count> category_name_list{
     "NotFound",
     "PermissionDenied",
     "ConnectionRefused",
@@ -55,7 +92,7 @@ constexpr std::array<std::string_view, error_category_count> category_names{
 static_assert(static_cast<int>(ErrorCategory::Uncategorized) + 1 == error_category_count);
 
 // Same order; lower case and without a full stop, so that they read inside a sentence.
-constexpr std::array<std::string_view, error_category_count> category_descriptions{
+constexpr std::array<std::string_view, error_category_count> category_description_list{
     "entity not found",
     "permission denied",
     "connection refused",
@@ -100,8 +137,17 @@ constexpr std::array<std::string_view, error_category_count> category_descriptio
     "uncategorized error",
 };
 
+constexpr auto category_names = pack<packed_size(category_name_list)>(category_name_list);
+constexpr auto category_descriptions =
+    pack<packed_size(category_description_list)>(category_description_list);
+
+static_assert(category_names[0] == "NotFound");
+static_assert(category_names[error_category_count - 1] == "Uncategorized");
+static_assert(category_descriptions[error_category_count - 1] == "uncategorized error");
+
+// Every listed code is positive and below 65536, so it fits 16 bits.
 struct CodeCategory {
-    std::int32_t code;
+    std::uint16_t code;
     ErrorCategory category;
 };
 
@@ -177,21 +223,21 @@ constexpr CodeCategory code_categories[] = {
 std::string_view category_name(ErrorCategory category)
 {
     const auto index = static_cast<std::size_t>(category);
-    return index < category_names.size() ? category_names[index] : category_names.back();
+    return category_names[index < error_category_count ? index : error_category_count - 1];
 }
 
 std::string_view category_description(ErrorCategory category)
 {
     const auto index = static_cast<std::size_t>(category);
-    return index < category_descriptions.size() ? category_descriptions[index]
-                                                : category_descriptions.back();
+    return category_descriptions[index < error_category_count ? index
+                                                              : error_category_count - 1];
 }
 
 ErrorCategory error_category(std::int32_t code)
 {
     // A linear scan of 63 entries: called once per report, not worth a sorted table.
     for (const auto& entry : code_categories) {
-        if (entry.code == code) {
+        if (static_cast<std::int32_t>(entry.code) == code) {
             return entry.category;
         }
     }
