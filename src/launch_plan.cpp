@@ -23,14 +23,12 @@ PlanOutcome plan_launch(const NativePath& executable_path, ExistenceTest exists)
 
     LaunchPlan plan;
     plan.program = std::move(program);
-    plan.arguments.reserve(3);
-    plan.arguments.emplace_back(class_path_option);
-    plan.arguments.push_back(std::move(class_path));
-    plan.arguments.emplace_back(main_class);
+    plan.arguments = {std::u16string(class_path_option), std::move(class_path),
+                      std::u16string(main_class)};
     // The value is the runtime home's units as they are, so a folder name that is not
     // valid Unicode still reaches the child's environment exactly.
-    plan.environment_overrides.push_back(
-        EnvironmentOverride{std::u16string(runtime_home_variable), runtime_home.units});
+    plan.environment_overrides = {
+        EnvironmentOverride{std::u16string(runtime_home_variable), runtime_home.units}};
     plan.runtime_home = std::move(runtime_home);
     plan.stdin_stream = StreamChoice::Inherit;
     plan.stdout_stream = StreamChoice::Null;

@@ -1,6 +1,6 @@
 #include "platform/native_path.hpp"
 
-#include <vector>
+#include <algorithm>
 
 namespace tovarn {
 
@@ -118,21 +118,56 @@ void for_each_unpaired_surrogate(std::u16string_view units, Visit visit)
     }
 }
 
-// The items that a verbatim path is rebuilt from.
-struct PathItem {
-    enum class Kind { Prefix, Root, Component } kind;
-    std::u16string_view text;
+// A verbatim path rebuilt item by item: the prefix, an optional root written as `\`,
+// then components, with one `\` between two items except right after the root.
+class VerbatimBuilder {
+public:
+    VerbatimBuilder(std::u16string_view prefix, bool rooted) : text_(prefix), prefix_length_(prefix.size())
+    {
+        if (rooted) add_root();
+    }
+
+    void add_root()
+    {
+        text_.resize(prefix_length_);
+        text_ += backslash;
+        floor_ = text_.size();
+        rooted_ = true;
+    }
+
+    void add_component(std::u16string_view component)
+    {
+        if (text_.size() != floor_ || !rooted_) text_ += backslash;
+        text_ += component;
+    }
+
+    // Removes the last component; the prefix and the root stay.
+    void remove_component()
+    {
+        if (text_.size() == floor_) return;
+        text_.resize(std::max(text_.rfind(backslash), floor_));
+    }
+
+    [[nodiscard]] NativePath finish() && { return NativePath{std::move(text_)}; }
+
+private:
+    std::u16string text_;
+    std::size_t prefix_length_;
+    std::size_t floor_ = prefix_length_;
+    bool rooted_ = false;
 };
 
-void append_components(std::vector<PathItem>& items, std::u16string_view path,
-                       std::size_t from, bool slash_separates)
+// Calls `visit` for each non-empty component of `path` from `from` on.
+template <class Visit>
+void for_each_component(std::u16string_view path, std::size_t from, bool slash_separates,
+                        Visit visit)
 {
     std::size_t start = from;
     for (std::size_t i = from; i <= path.size(); ++i) {
         if (i < path.size() && path[i] != backslash && !(slash_separates && path[i] == slash)) {
             continue;
         }
-        if (i > start) items.push_back({PathItem::Kind::Component, path.substr(start, i - start)});
+        if (i > start) visit(path.substr(start, i - start));
         start = i + 1;
     }
 }
@@ -140,41 +175,20 @@ void append_components(std::vector<PathItem>& items, std::u16string_view path,
 NativePath join_verbatim(std::u16string_view base, const PathShape& base_shape,
                          std::u16string_view component)
 {
-    std::vector<PathItem> items;
-    items.push_back({PathItem::Kind::Prefix, base.substr(0, base_shape.prefix_length())});
-    if (base_shape.rooted) items.push_back({PathItem::Kind::Root, {}});
-    append_components(items, base, base_shape.body_start, false);
+    VerbatimBuilder path(base.substr(0, base_shape.prefix_length()), base_shape.rooted);
+    for_each_component(base, base_shape.body_start, false,
+                       [&](std::u16string_view item) { path.add_component(item); });
 
-    std::vector<PathItem> added;
-    const bool component_rooted = is_any_separator(component.front());
-    append_components(added, component, 0, true);
-    if (component_rooted) {
-        items.resize(1);
-        items.push_back({PathItem::Kind::Root, {}});
-    }
-    for (const PathItem& item : added) {
-        if (item.text == u".") continue;
-        if (item.text == u"..") {
-            if (items.back().kind == PathItem::Kind::Component) items.pop_back();
-            continue;
+    if (is_any_separator(component.front())) path.add_root();
+    for_each_component(component, 0, true, [&](std::u16string_view item) {
+        if (item == u".") return;
+        if (item == u"..") {
+            path.remove_component();
+            return;
         }
-        items.push_back(item);
-    }
-
-    NativePath result;
-    const PathItem* previous = nullptr;
-    for (const PathItem& item : items) {
-        if (item.kind == PathItem::Kind::Root) {
-            result.units += backslash;
-        } else {
-            if (previous != nullptr && previous->kind != PathItem::Kind::Root) {
-                result.units += backslash;
-            }
-            result.units += item.text;
-        }
-        previous = &item;
-    }
-    return result;
+        path.add_component(item);
+    });
+    return std::move(path).finish();
 }
 
 }  // namespace
