@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "record.hpp"
+#include "report/report_layout.hpp"
 
 namespace tovarn::e2e {
 namespace {
@@ -547,8 +551,8 @@ void check_received(const AppFolder& app, const std::wstring& current_dir, const
     err.write.reset();
     ASSERT_EQ(wait_for_exit(launcher.process.get()), 0u);
     EXPECT_EQ(WaitForSingleObject(started.get(), 0), WAIT_OBJECT_0) << "the runtime never ran";
-    // The launcher's own pipes reach the runtime through no handle but inheritance of all
-    // handles; the launcher itself wrote nothing.
+    // The runtime may hold the launcher's pipes too (it inherits every inheritable handle),
+    // so only what is there now is read: the launcher itself wrote nothing.
     EXPECT_EQ(read_available(out.read.get()), "");
     EXPECT_EQ(read_available(err.read.get()), "");
 
@@ -807,31 +811,200 @@ TEST_F(LauncherTest, RuntimeOutlivesALauncherEndedWhileItWaits)
 }
 
 // ---------------------------------------------------------------------------------------
-// A javaw.exe that cannot be started
+// A javaw.exe that cannot be started: the fatal failure report
 
-TEST_F(LauncherTest, UnstartableRuntimeEndsWithStatus101)
+// The system's text for an error code as the report shows it: FormatMessageW without
+// inserts, trailing white space removed.
+std::wstring system_text(DWORD code)
+{
+    wchar_t buffer[2048] = {};
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                   buffer, 2048, nullptr);
+    std::wstring text(buffer, n);
+    const std::wstring_view white = L"\t\n\v\f\r \u0085\u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005"
+                                    L"\u2006\u2007\u2008\u2009\u200a\u2028\u2029\u202f\u205f\u3000";
+    while (!text.empty() && white.find(text.back()) != std::wstring_view::npos) text.pop_back();
+    return text;
+}
+
+// The quoted form, for the characters that system texts hold: the short escapes, code
+// point escapes for controls and the invisible spaces and marks, the rest as itself.
+std::string quoted_form(std::wstring_view text)
+{
+    std::string out = "\"";
+    for (wchar_t unit : text) {
+        switch (unit) {
+        case L'"': out += "\\\""; continue;
+        case L'\\': out += "\\\\"; continue;
+        case L'\0': out += "\\0"; continue;
+        case L'\t': out += "\\t"; continue;
+        case L'\r': out += "\\r"; continue;
+        case L'\n': out += "\\n"; continue;
+        default: break;
+        }
+        const unsigned point = unit;
+        const bool invisible = point < 0x20 || (point >= 0x7F && point <= 0xA0) || point == 0xAD ||
+                               (point >= 0x2000 && point <= 0x200F) || (point >= 0x2028 && point <= 0x202F) ||
+                               (point >= 0x205F && point <= 0x206F) || point == 0x3000 || point == 0xFEFF;
+        if (invisible) {
+            char escape[16];
+            std::snprintf(escape, sizeof escape, "\\u{%x}", point);
+            out += escape;
+        } else {
+            out += narrow(std::wstring_view(&unit, 1));
+        }
+    }
+    return out + "\"";
+}
+
+// The categories of the codes that starting a program from a file or a folder can give.
+const char* category_name(DWORD code)
+{
+    switch (code) {
+    case 2: case 3: return "NotFound";
+    case 5: return "PermissionDenied";
+    case 267: return "NotADirectory";
+    case 336: return "IsADirectory";
+    default: return "Uncategorized";
+    }
+}
+
+// The error that CreateProcessW gives for `program` here, found by trying it.
+DWORD creation_error(const std::wstring& program)
+{
+    std::wstring command_line = L"\"" + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &info)) {
+        TerminateProcess(info.hProcess, 1);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+        return 0;
+    }
+    return GetLastError();
+}
+
+// The report's first three lines for a launcher whose runtime cannot be started.
+std::string spawn_failure_header(DWORD thread_id, DWORD code)
+{
+    return "\nthread 'main' (" + std::to_string(thread_id) + ") " + std::string(failure_verb) +
+           " at src\\main:40:10:\n" + "Nie udało się uruchomić procesu Java: Os { code: " + std::to_string(code) +
+           ", kind: " + category_name(code) + ", message: " + quoted_form(system_text(code)) + " }\n";
+}
+
+struct Ended {
+    std::optional<DWORD> exit_code;
+    DWORD thread_id = 0;
+    std::string out, err;  // what the launcher wrote to its standard output and error
+};
+
+// Runs a launcher whose runtime cannot be started, so that no child holds its pipes:
+// standard output on a pipe, standard error on a pipe or NULL.
+Ended run_failing(const AppFolder& app, bool stderr_pipe, std::vector<std::wstring> environment)
+{
+    Pipe out = make_pipe(), err;
+    if (stderr_pipe) err = make_pipe();
+    Running launcher;
+    {
+        Launch launch;
+        launch.environment = std::move(environment);
+        launch.stdout_handle = out.write.get();
+        launch.stderr_handle = err.write.get();
+        launcher = start(app.launcher(), launch);
+    }
+    out.write.reset();
+    err.write.reset();
+    Ended ended;
+    if (!launcher.process) return ended;
+    ended.thread_id = launcher.thread_id;
+    ended.exit_code = wait_for_exit(launcher.process.get());
+    ended.out = read_to_end(out.read.get());
+    if (stderr_pipe) ended.err = read_to_end(err.read.get());
+    return ended;
+}
+
+TEST_F(LauncherTest, UnstartableRuntimeIsReportedAndEndsWithStatus101)
 {
     struct Case {
         const char* what;
         Program program;
+        DWORD expected_code;  // 0: whatever this system gives for it
     };
     const Case cases[] = {
-        {"javaw.exe is a text file", Program::TextFile},
-        {"javaw.exe is a folder", Program::Folder},
+        {"javaw.exe is a text file", Program::TextFile, 193},
+        {"javaw.exe is a folder", Program::Folder, 0},
     };
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const AppFolder app(under_root(L"app" + std::to_wstring(++index)), {.program = c.program});
-        Pipe out = make_pipe();
-        Launch launch;
-        launch.stdout_handle = out.write.get();  // standard error stays NULL
-        const Running launcher = start(app.launcher(), launch);
-        ASSERT_TRUE(launcher.process);
-        out.write.reset();
-        EXPECT_EQ(wait_for_exit(launcher.process.get()), 101u);
-        EXPECT_EQ(read_to_end(out.read.get()), "");
+        const DWORD code = creation_error(app.program());
+        ASSERT_NE(code, 0u);
+        if (c.expected_code != 0) {
+            ASSERT_EQ(code, c.expected_code);
+        }
+
+        // Standard error on a pipe: the report, UTF-8 with line feeds, nothing else.
+        const Ended reported = run_failing(app, true, plain_environment());
+        EXPECT_EQ(reported.exit_code, 101u);
+        EXPECT_EQ(reported.err, spawn_failure_header(reported.thread_id, code) + std::string(backtrace_note));
+        EXPECT_EQ(reported.out, "");
+
+        // No standard error, as when a user starts it: the exit status is the only trace.
+        const Ended silent = run_failing(app, false, plain_environment());
+        EXPECT_EQ(silent.exit_code, 101u);
+        EXPECT_EQ(silent.out, "");
     }
+}
+
+std::size_t count_lines(std::string_view text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST_F(LauncherTest, BacktraceVariableChoosesTheReportTail)
+{
+    enum class Tail { Note, Short, Full };
+    struct Case {
+        const char* what;
+        std::optional<std::wstring> value;  // nothing: unset
+        Tail tail;
+    };
+    const Case cases[] = {
+        {"unset", std::nullopt, Tail::Note}, {"0", L"0", Tail::Note},       {"1", L"1", Tail::Short},
+        {"empty", L"", Tail::Short},         {"FULL", L"FULL", Tail::Short}, {"full", L"full", Tail::Full},
+    };
+    const AppFolder app(under_root(L"app"), {.program = Program::TextFile});
+    const DWORD code = creation_error(app.program());
+    const std::wstring variable(backtrace_variable.begin(), backtrace_variable.end());
+    const std::string_view stack_header = "stack backtrace:\n";
+    std::optional<std::size_t> short_lines, full_lines;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::wstring> environment = plain_environment();
+        if (c.value) environment.push_back(variable + L"=" + *c.value);
+        const Ended ended = run_failing(app, true, environment);
+        EXPECT_EQ(ended.exit_code, 101u);
+        const std::string header = spawn_failure_header(ended.thread_id, code);
+        ASSERT_EQ(ended.err.substr(0, header.size()), header);
+        const std::string_view tail = std::string_view(ended.err).substr(header.size());
+        switch (c.tail) {
+        case Tail::Note: EXPECT_EQ(tail, backtrace_note); break;
+        case Tail::Short:
+            EXPECT_TRUE(tail.starts_with(stack_header)) << tail;
+            EXPECT_TRUE(tail.ends_with(short_backtrace_note)) << tail;
+            short_lines = count_lines(tail);
+            break;
+        case Tail::Full:
+            EXPECT_TRUE(tail.starts_with(stack_header)) << tail;
+            EXPECT_FALSE(tail.ends_with(short_backtrace_note)) << tail;
+            EXPECT_EQ(tail.find(backtrace_note), std::string_view::npos) << tail;
+            full_lines = count_lines(tail);
+            break;
+        }
+    }
+    // The full form shows the frames that the short one leaves out.
+    ASSERT_TRUE(short_lines && full_lines);
+    EXPECT_GT(*full_lines, *short_lines);
 }
 
 }  // namespace

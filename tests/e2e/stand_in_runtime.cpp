@@ -116,7 +116,11 @@ std::wstring object_name(HANDLE handle)
                                           buffer, sizeof buffer - 2, &needed);
     if (status < 0) return L"?";
     const auto* name = reinterpret_cast<const UNICODE_STRING*>(buffer);
-    return std::wstring(name->Buffer, name->Length / 2);
+    if (name->Length != 0) return std::wstring(name->Buffer, name->Length / 2);
+    // Wine gives no object name for a file that a Unix shell opened; the path it has.
+    std::wstring path(32768, L'\0');
+    path.resize(GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0));
+    return path;
 }
 
 std::wstring describe_handle(HANDLE handle)
@@ -214,7 +218,8 @@ std::string plain_handle(std::wstring_view description)
     if (names_null_device(description)) return "the null device (output is discarded)";
     const std::size_t colon = description.find(L':');
     const std::wstring_view kind = description.substr(0, colon);
-    const std::string name = utf8(description.substr(colon + 1));
+    std::string name = utf8(description.substr(colon + 1));
+    if (name.empty()) name = "name unknown";
     if (kind == L"disk") return "a file, " + name;
     if (kind == L"pipe") return "a pipe, " + name;
     if (kind == L"char") return "a character device, " + name;
@@ -256,6 +261,11 @@ int print_record()
         }
         out += "  JAVA_HOME:         " + utf8(java_home) + "\n";
         out += "  standard input:    " + plain_handle(text(tag_stdin)) + "\n";
+        if (const Field* line = find_field(*fields, tag_stdin_line)) {
+            std::string read = line->payload;
+            while (!read.empty() && (read.back() == '\n' || read.back() == '\r')) read.pop_back();
+            out += "    it read from it: " + read + "\n";
+        }
         out += "  standard output:   " + plain_handle(text(tag_stdout)) + "\n";
         out += "  standard error:    " + plain_handle(text(tag_stderr)) + "\n";
         out += "  current folder:    " + utf8(text(tag_current_dir)) + "\n";
