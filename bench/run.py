@@ -331,22 +331,31 @@ def main():
     ap.add_argument("--min-time", default="0.2")
     ap.add_argument("--results", default=TOP / "bench" / "RESULTS.md", type=Path)
     ap.add_argument("--no-append", action="store_true")
+    ap.add_argument("--no-control", dest="control", action="store_false")
     args = ap.parse_args()
 
     began = time.time()
     stamp = datetime.datetime.now().astimezone().strftime("%Y-%m-%d %H:%M %Z")
     load_before = load()
 
-    # The application folder, with a space in its name as in "Program Files".
-    app = args.work / "Tovarn App"
+    # The application folder, with a space in its name as in "Program Files". The control
+    # folder holds the minimal launcher in the launcher's place too: what (d)/(b) reads
+    # there is the method's own bias and noise.
     if args.work.exists():
         shutil.rmtree(args.work)
-    (app / "jre" / "bin").mkdir(parents=True)
-    (app / "lib").mkdir()
-    shutil.copy(args.win_build / "bench_runtime.exe", app / "jre" / "bin" / "javaw.exe")
-    shutil.copy(args.win_build / "bench_minimal.exe", app / "minimal.exe")
-    shutil.copy(TOP / "bench" / "launch.bat", app / "launch.bat")
-    shutil.copy(args.launcher, app / "TovarnLauncher.exe")
+
+    def lay_out(app, launcher):
+        (app / "jre" / "bin").mkdir(parents=True)
+        (app / "lib").mkdir()
+        shutil.copy(args.win_build / "bench_runtime.exe", app / "jre" / "bin" / "javaw.exe")
+        shutil.copy(args.win_build / "bench_minimal.exe", app / "minimal.exe")
+        shutil.copy(TOP / "bench" / "launch.bat", app / "launch.bat")
+        shutil.copy(launcher, app / "TovarnLauncher.exe")
+
+    app = args.work / "Tovarn App"
+    control = args.work / "Control App"
+    lay_out(app, args.launcher)
+    lay_out(control, args.win_build / "bench_minimal.exe")
 
     if not (args.prefix / "drive_c").exists():
         print("Preparing the benchmarks' Wine prefix...", flush=True)
@@ -358,6 +367,11 @@ def main():
     total_runs = (args.warm_up + args.rounds) * 4
     print(f"Start and round trip: {total_runs} runs...", flush=True)
     run_wine(args.prefix, harness, "start", wine_path(app), args.warm_up, args.rounds, wine_path(start_tsv))
+    control_tsv = args.work / "control.tsv"
+    if args.control:
+        print(f"Control, the minimal launcher in both places: {total_runs} runs...", flush=True)
+        run_wine(args.prefix, harness, "start", wine_path(control), args.warm_up, args.rounds,
+                 wine_path(control_tsv))
     print(f"Waiting: {args.wait_rounds * 4} runs of {args.short_ms} and {args.long_ms} ms...", flush=True)
     run_wine(args.prefix, harness, "wait", wine_path(app), args.wait_rounds, args.short_ms, args.long_ms,
              wine_path(wait_tsv))
@@ -374,6 +388,16 @@ def main():
                "launcher and the batch file lie in one folder whose name has a space; the "
                "harness starts each with no standard input or output and standard error on a file.\n")
     ratios = start_section(read_tsv(start_tsv), out)
+    if args.control:
+        rows = read_tsv(control_tsv)
+        control_ratio = []
+        for column in ("latency_us", "round_trip_us"):
+            b = statistics.median(float(r[column]) for r in rows if r["variant"] == "B")
+            d = statistics.median(float(r[column]) for r in rows if r["variant"] == "D")
+            control_ratio.append(d / b)
+        out.append(f"Control run (the minimal launcher also in (d)'s place, same order, same counts): "
+                   f"(d)/(b) = {control_ratio[0]:.3f} in latency, {control_ratio[1]:.3f} in round trip. "
+                   "Its distance from 1 is what position in the order and noise alone give.\n")
     cpu, mem = wait_section(read_tsv(wait_tsv), args.short_ms, args.long_ms, out)
     size, groups, dlls = size_section(args.launcher, args.map, out)
     verdicts = growth_section(growth_json, out)
@@ -407,7 +431,7 @@ def main():
         out.append(f"| growth per item flat: {name} | largest / 1,000: {growth:.2f}"
                    f"{' per log2 n' if sorted_block else ''} | {verdict(growth <= 1.5)} |")
     out.append("")
-    out.append(f"Whole run: {time.time() - began:.0f} s. Raw runs: `{os.path.relpath(start_tsv, TOP)}`, "
+    out.append(f"Whole run: {time.time() - began:.0f} s (builds not included). Raw runs: `{os.path.relpath(start_tsv, TOP)}`, "
                f"`{os.path.relpath(wait_tsv, TOP)}`, `{os.path.relpath(growth_json, TOP)}`.\n")
 
     text = "\n".join(out) + "\n"
