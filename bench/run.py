@@ -311,6 +311,16 @@ def machine():
     return f"{cpus} logical CPUs ({model}), Linux {kernel}, Debian {debian}, {wine}"
 
 
+def tree_state():
+    head = subprocess.run(["git", "-C", str(TOP), "rev-parse", "--short", "HEAD"], capture_output=True,
+                          text=True).stdout.strip() or "?"
+    changed = subprocess.run(["git", "-C", str(TOP), "status", "--porcelain", "--", "src", "res", "CMakeLists.txt"],
+                             capture_output=True, text=True).stdout.splitlines()
+    if not changed:
+        return f"commit {head}, launcher sources unchanged from it"
+    return f"commit {head}, with {len(changed)} uncommitted changes under src/, res/ or CMakeLists.txt"
+
+
 def load():
     return Path("/proc/loadavg").read_text().split()[0]
 
@@ -383,6 +393,7 @@ def main():
 
     out = []
     out.append(f"## Run of {stamp}\n")
+    out.append(f"Launcher built from {tree_state()}.\n")
     out.append(f"Machine: {machine()}. Load average (1 min) {load_before} before, {load_after} after "
                "(other work shared the machine). Wine prefix of its own; the launcher, the minimal "
                "launcher and the batch file lie in one folder whose name has a space; the "
