@@ -686,37 +686,43 @@ TEST_F(LauncherTest, RuntimeInheritsStandardInputAndWritesToTheNullDevice)
     const std::wstring input_file = under_root(L"input.txt");
     write_file(input_file, "line from a file\r\nsecond line\r\n");
 
+    enum class Input { File, Pipe, None, Invalid };
     struct Case {
         const char* what;
-        const char* input_kind;        // "disk", "pipe" or nullptr for no standard input
-        std::string expected_line;
+        Input input;
+        std::string line;  // what the runtime reads from standard input
     };
     const Case cases[] = {
-        {"a redirected file", "disk", "line from a file\r\n"},
-        {"a pipe", "pipe", "line from a pipe\n"},
-        {"no standard input", nullptr, ""},
+        {"a redirected file", Input::File, "line from a file\r\n"},
+        {"a pipe", Input::Pipe, "line from a pipe\n"},
+        {"no standard input", Input::None, ""},
+        // INVALID_HANDLE_VALUE counts as no handle, not as a failure.
+        {"an invalid standard input handle", Input::Invalid, ""},
     };
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const AppFolder app(under_root(L"app" + std::to_wstring(++index)), {});
-        app.control(c.input_kind != nullptr ? "stdin=line\n" : "");
+        const bool readable = c.input == Input::File || c.input == Input::Pipe;
+        app.control(readable ? "stdin=line\n" : "");
         Handle file;
         Pipe input;
         Launch launch;
-        if (c.input_kind != nullptr && c.input_kind == std::string_view("disk")) {
+        if (c.input == Input::File) {
             file = Handle(CreateFileW(input_file.c_str(), GENERIC_READ, FILE_SHARE_READ, &inheritable,
                                       OPEN_EXISTING, 0, nullptr));
             ASSERT_TRUE(file);
             launch.stdin_handle = file.get();
-        } else if (c.input_kind != nullptr) {
+        } else if (c.input == Input::Pipe) {
             input = make_pipe();
             DWORD written = 0;
-            ASSERT_TRUE(WriteFile(input.write.get(), c.expected_line.data(),
-                                  static_cast<DWORD>(c.expected_line.size()), &written, nullptr));
+            ASSERT_TRUE(WriteFile(input.write.get(), c.line.data(), static_cast<DWORD>(c.line.size()), &written,
+                                  nullptr));
             SetHandleInformation(input.write.get(), HANDLE_FLAG_INHERIT, 0);
             SetHandleInformation(input.read.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
             launch.stdin_handle = input.read.get();
+        } else if (c.input == Input::Invalid) {
+            launch.stdin_handle = INVALID_HANDLE_VALUE;
         }
         // Standard output and error of the launcher are real pipes: the runtime still gets
         // the null device for both.
@@ -730,10 +736,10 @@ TEST_F(LauncherTest, RuntimeInheritsStandardInputAndWritesToTheNullDevice)
 
         const std::optional<RuntimeRecord> record = read_record(app);
         ASSERT_TRUE(record);
-        if (c.input_kind != nullptr) {
-            EXPECT_EQ(narrow(record->stdin_handle.substr(0, record->stdin_handle.find(L':'))), c.input_kind)
-                << printable(record->stdin_handle);
-            EXPECT_EQ(record->stdin_line, c.expected_line);
+        if (readable) {
+            const std::wstring_view kind = c.input == Input::File ? L"disk:" : L"pipe:";
+            EXPECT_TRUE(record->stdin_handle.starts_with(kind)) << printable(record->stdin_handle);
+            EXPECT_EQ(record->stdin_line, c.line);
         } else {
             EXPECT_EQ(record->stdin_handle, handle_none);
         }
