@@ -651,6 +651,7 @@ TEST_F(LauncherTest, RuntimeReceivesTheSortedEnvironmentWithJavaHome)
         L"MIXED=second",
         L"NOEQUALS",
         L"=x",
+        L"=",
         L"==x",
         L"JAVAX=1",
         L"b=B=C",
