@@ -42,6 +42,11 @@ struct SystemCalls {
     decltype(&::GetModuleHandleW) GetModuleHandleW = ::GetModuleHandleW;
     decltype(&::NtWriteFile) NtWriteFile = ::NtWriteFile;
     decltype(&::RtlNtStatusToDosError) RtlNtStatusToDosError = ::RtlNtStatusToDosError;
+
+    // The entry frame and the backtrace: functions looked up at run time.
+    decltype(&::GetModuleHandleA) GetModuleHandleA = ::GetModuleHandleA;
+    decltype(&::LoadLibraryExW) LoadLibraryExW = ::LoadLibraryExW;
+    decltype(&::GetProcAddress) GetProcAddress = ::GetProcAddress;
 };
 
 extern SystemCalls system_calls;

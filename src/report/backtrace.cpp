@@ -1,1 +1,190 @@
-// placeholder: body not written yet
+#include "report/backtrace.hpp"
+
+#include <cstdint>
+
+#include "platform/system_calls.hpp"
+
+#include <dbghelp.h>
+
+namespace tovarn {
+namespace {
+
+constexpr std::size_t max_frames = 62;
+constexpr ULONG max_symbol_name = 256;
+
+// The symbol services, from the system folder only. dbghelp is not imported: a program
+// that loads it by name from the search path would take one planted beside it.
+struct SymbolServices {
+    using SymSetOptionsCall = DWORD(WINAPI*)(DWORD);
+    using SymInitializeCall = BOOL(WINAPI*)(HANDLE, PCWSTR, BOOL);
+    using SymFromAddrCall = BOOL(WINAPI*)(HANDLE, DWORD64, PDWORD64, PSYMBOL_INFOW);
+    using SymGetLineFromAddrCall = BOOL(WINAPI*)(HANDLE, DWORD64, PDWORD, PIMAGEHLP_LINEW64);
+    using SymCleanupCall = BOOL(WINAPI*)(HANDLE);
+
+    HMODULE module = nullptr;
+    SymFromAddrCall from_address = nullptr;
+    SymGetLineFromAddrCall line_from_address = nullptr;
+    SymCleanupCall cleanup = nullptr;
+    HANDLE process = GetCurrentProcess();
+    bool ready = false;
+
+    SymbolServices()
+    {
+        module = system_calls.LoadLibraryExW(L"dbghelp.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (module == nullptr) return;
+        auto set_options = reinterpret_cast<SymSetOptionsCall>(
+            reinterpret_cast<void*>(system_calls.GetProcAddress(module, "SymSetOptions")));
+        auto initialize = reinterpret_cast<SymInitializeCall>(
+            reinterpret_cast<void*>(system_calls.GetProcAddress(module, "SymInitializeW")));
+        from_address = reinterpret_cast<SymFromAddrCall>(
+            reinterpret_cast<void*>(system_calls.GetProcAddress(module, "SymFromAddrW")));
+        line_from_address = reinterpret_cast<SymGetLineFromAddrCall>(
+            reinterpret_cast<void*>(system_calls.GetProcAddress(module, "SymGetLineFromAddrW64")));
+        cleanup = reinterpret_cast<SymCleanupCall>(
+            reinterpret_cast<void*>(system_calls.GetProcAddress(module, "SymCleanup")));
+        if (set_options == nullptr || initialize == nullptr || from_address == nullptr ||
+            cleanup == nullptr) {
+            return;
+        }
+        set_options(SYMOPT_UNDNAME | SYMOPT_DEFERRED_LOADS | SYMOPT_LOAD_LINES |
+                    SYMOPT_FAIL_CRITICAL_ERRORS);
+        ready = initialize(process, nullptr, TRUE) != FALSE;
+    }
+    ~SymbolServices()
+    {
+        if (ready) cleanup(process);
+        if (module != nullptr) FreeLibrary(module);
+    }
+    SymbolServices(const SymbolServices&) = delete;
+    SymbolServices& operator=(const SymbolServices&) = delete;
+};
+
+// UTF-16 from the symbol services into UTF-8 in a fixed buffer, cut where it is full;
+// an unpaired surrogate becomes U+FFFD.
+struct Utf8Text {
+    char bytes[3 * max_symbol_name + 4];
+    std::size_t size = 0;
+
+    void put(std::uint32_t point)
+    {
+        if (size + 4 > sizeof(bytes)) return;
+        if (point < 0x80) {
+            bytes[size++] = static_cast<char>(point);
+        } else if (point < 0x800) {
+            bytes[size++] = static_cast<char>(0xC0 | (point >> 6));
+            bytes[size++] = static_cast<char>(0x80 | (point & 0x3F));
+        } else if (point < 0x10000) {
+            bytes[size++] = static_cast<char>(0xE0 | (point >> 12));
+            bytes[size++] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            bytes[size++] = static_cast<char>(0x80 | (point & 0x3F));
+        } else {
+            bytes[size++] = static_cast<char>(0xF0 | (point >> 18));
+            bytes[size++] = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+            bytes[size++] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            bytes[size++] = static_cast<char>(0x80 | (point & 0x3F));
+        }
+    }
+
+    explicit Utf8Text(const wchar_t* units)
+    {
+        for (std::size_t i = 0; units[i] != 0; ++i) {
+            const auto unit = static_cast<std::uint32_t>(units[i]);
+            const auto next = static_cast<std::uint32_t>(units[i + 1]);
+            if (unit >= 0xD800 && unit <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+                put(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+                ++i;
+            } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+                put(0xFFFD);
+            } else {
+                put(unit);
+            }
+        }
+    }
+    [[nodiscard]] std::string_view view() const { return {bytes, size}; }
+};
+
+// The start of the function that holds `address`, from the image's unwind table.
+[[nodiscard]] std::uintptr_t function_start(std::uintptr_t address)
+{
+    DWORD64 image_base = 0;
+    PRUNTIME_FUNCTION entry = RtlLookupFunctionEntry(address, &image_base, nullptr);
+    if (entry == nullptr) return 0;
+    return static_cast<std::uintptr_t>(image_base + entry->BeginAddress);
+}
+
+void write_frame(ReportWriter write, SymbolServices& symbols, std::size_t index,
+                 std::uintptr_t address)
+{
+    NumberText number = decimal_text(index);
+    const std::string_view digits = number.view();
+    const std::string_view padding = std::string_view("    ").substr(0, digits.size() < 4 ? 4 - digits.size() : 0);
+    const NumberText where = address_text(address);
+
+    // The return address is one past the call: the call itself is the byte before.
+    const DWORD64 call_site = address - 1;
+    alignas(SYMBOL_INFOW) unsigned char storage[sizeof(SYMBOL_INFOW) + max_symbol_name * sizeof(wchar_t)]{};
+    auto* symbol = reinterpret_cast<SYMBOL_INFOW*>(storage);
+    symbol->SizeOfStruct = sizeof(SYMBOL_INFOW);
+    symbol->MaxNameLen = max_symbol_name - 1;
+    DWORD64 displacement = 0;
+    const bool named = symbols.ready && symbols.from_address(symbols.process, call_site, &displacement, symbol);
+    const Utf8Text name(named ? symbol->Name : L"<unknown>");
+    write_pieces(write, {padding, digits, ": ", where.view(), " - ", name.view(), "\n"});
+
+    if (!symbols.ready || symbols.line_from_address == nullptr) return;
+    IMAGEHLP_LINEW64 line{};
+    line.SizeOfStruct = sizeof(line);
+    DWORD column = 0;
+    if (!symbols.line_from_address(symbols.process, call_site, &column, &line) ||
+        line.FileName == nullptr) {
+        return;
+    }
+    const Utf8Text file(line.FileName);
+    const NumberText line_number = decimal_text(line.LineNumber);
+    write_pieces(write, {"                      at ", file.view(), ":", line_number.view(), "\n"});
+}
+
+}  // namespace
+
+void write_backtrace(ReportWriter write, BacktraceMode mode,
+                     std::span<const void* const> machinery)
+{
+    void* frames[max_frames];
+    std::size_t count = RtlCaptureStackBackTrace(0, max_frames, frames, nullptr);
+    // Wine's walker can go on past the thread's first frame; nothing lies beyond a null.
+    for (std::size_t i = 0; i < count; ++i) {
+        if (frames[i] == nullptr) count = i;
+    }
+
+    std::size_t first = 0;
+    std::size_t end = count;
+    if (mode == BacktraceMode::Short) {
+        const auto marker = reinterpret_cast<std::uintptr_t>(&run_in_backtrace_frame);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uintptr_t start = function_start(reinterpret_cast<std::uintptr_t>(frames[i]) - 1);
+            if (start == marker) {
+                end = i;
+                break;
+            }
+            for (const void* function : machinery) {
+                if (start == reinterpret_cast<std::uintptr_t>(function)) first = i + 1;
+            }
+        }
+    }
+
+    (void)write("stack backtrace:\n");
+    SymbolServices symbols;
+    for (std::size_t i = first; i < end; ++i) {
+        write_frame(write, symbols, i - first, reinterpret_cast<std::uintptr_t>(frames[i]));
+    }
+    if (mode == BacktraceMode::Short) (void)write(short_backtrace_note);
+}
+
+// Not inlined and not a tail call, so that its frame is on the stack while the sequence runs.
+[[gnu::noinline]] void run_in_backtrace_frame(FunctionRef<void()> sequence)
+{
+    sequence();
+    asm volatile("");
+}
+
+}  // namespace tovarn

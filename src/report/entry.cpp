@@ -1,14 +1,59 @@
-// placeholder: the entry frame without main-thread preparation yet.
 #include "report/entry.hpp"
+
+#include "platform/system_calls.hpp"
+#include "report/backtrace.hpp"
 #include "report/fatal.hpp"
+#include "report/report_runtime.hpp"
+
 namespace tovarn {
+namespace {
+
+// What the stack-overflow handler may use of the stack after the guard page is hit.
+constexpr ULONG stack_guarantee = 0x5000;
+
+// Sees every exception first and handles none: a stack overflow gets its line, then
+// ends the process by its ordinary course, without a report and without status 101.
+LONG WINAPI on_exception(EXCEPTION_POINTERS* exception)
+{
+    if (exception->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW) {
+        write_stack_overflow(write_report, current_thread_name(), GetCurrentThreadId());
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+using SetThreadDescriptionCall = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+
+void prepare_main_thread()
+{
+    record_main_thread();
+
+    (void)AddVectoredExceptionHandler(0, on_exception);
+    ULONG guarantee = stack_guarantee;
+    (void)SetThreadStackGuarantee(&guarantee);
+
+    // Windows 10 1607 and later; an older kernel32 has no such export.
+    HMODULE kernel32 = system_calls.GetModuleHandleA("kernel32");
+    if (kernel32 == nullptr) return;
+    auto describe = reinterpret_cast<SetThreadDescriptionCall>(
+        reinterpret_cast<void*>(system_calls.GetProcAddress(kernel32, "SetThreadDescription")));
+    if (describe == nullptr) return;
+    (void)describe(GetCurrentThread(), L"main");
+}
+
+}  // namespace
+
 int run_guarded(FunctionRef<void()> sequence)
 {
+    prepare_main_thread();
+    int status = exit_status_success;
     try {
-        sequence();
-        return exit_status_success;
+        run_in_backtrace_frame(sequence);
     } catch (const FatalFailure&) {
-        return exit_status_fatal;
+        // The report was written where the failure was raised; only the status is left.
+        status = exit_status_fatal;
     }
+    // Standard output would be flushed here; the launcher never writes to it.
+    return status;
 }
+
 }  // namespace tovarn

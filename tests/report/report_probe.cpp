@@ -1,0 +1,162 @@
+// A small program that ends the way its first argument names, so that a test can read
+// its report from a pipe and look at its exit status. It links the launcher's report, its
+// entry frame and its allocation functions.
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "platform/system_calls.hpp"
+#include "report/entry.hpp"
+#include "report/fail_fast.hpp"
+#include "report/fatal.hpp"
+#include "run_sequence.hpp"
+
+namespace tovarn {
+namespace {
+
+constexpr SourcePosition spawn_position{"src\\main", 40, 10};
+constexpr SourcePosition probe_position{"tests\\report\\report_probe", 7, 3};
+
+// Volatile, so that no allocation below is folded away or known to fail in advance.
+volatile std::size_t huge_request = std::size_t{1} << 62;
+volatile int recursion_sink = 0;
+void* volatile allocation_sink = nullptr;
+
+[[gnu::noinline]] void probe_inner() { fail_fatal("probe failure", probe_position); }
+[[gnu::noinline]] void probe_outer()
+{
+    probe_inner();
+    asm volatile("");
+}
+
+[[gnu::noinline]] int overflow_stack(int depth)
+{
+    volatile char ballast[4096];
+    ballast[0] = static_cast<char>(depth);
+    recursion_sink = recursion_sink + ballast[0];
+    return overflow_stack(depth + 1) + ballast[1];
+}
+
+void missing_parent()
+{
+    run_sequence([]() -> Result<NativePath> { return NativePath{}; },
+                 [](const NativePath&) { return false; });
+}
+
+// A console whose code page is not UTF-8, standing in for one: what WriteConsoleW is
+// given goes to the real standard error as UTF-8.
+BOOL WINAPI console_mode(HANDLE, DWORD* mode)
+{
+    *mode = ENABLE_PROCESSED_OUTPUT;
+    return TRUE;
+}
+UINT WINAPI central_european_code_page() { return 852; }
+BOOL WINAPI console_to_pipe(HANDLE handle, const void* units, DWORD count, DWORD* written, void*)
+{
+    char bytes[3 * 4096];
+    const int size = WideCharToMultiByte(CP_UTF8, 0, static_cast<const wchar_t*>(units),
+                                         static_cast<int>(count), bytes, sizeof(bytes), nullptr,
+                                         nullptr);
+    DWORD ignored = 0;
+    WriteFile(handle, bytes, static_cast<DWORD>(size), &ignored, nullptr);
+    *written = count;
+    return TRUE;
+}
+int conversions = 0;
+int WINAPI conversion_failing_once(UINT code_page, DWORD flags, LPCCH bytes, int size,
+                                   LPWSTR units, int capacity)
+{
+    if (conversions++ == 0) {
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return 0;
+    }
+    return MultiByteToWideChar(code_page, flags, bytes, size, units, capacity);
+}
+
+void use_fake_console(bool failing_conversion)
+{
+    system_calls.GetConsoleMode = console_mode;
+    system_calls.GetConsoleOutputCP = central_european_code_page;
+    system_calls.WriteConsoleW = console_to_pipe;
+    if (failing_conversion) system_calls.MultiByteToWideChar = conversion_failing_once;
+}
+
+// The first write is left pending and its wait finds it still so.
+int byte_writes = 0;
+NTSTATUS NTAPI write_left_pending(HANDLE file, HANDLE event, PIO_APC_ROUTINE apc, PVOID context,
+                                  PIO_STATUS_BLOCK block, PVOID buffer, ULONG length,
+                                  PLARGE_INTEGER offset, PULONG key)
+{
+    if (byte_writes++ == 0) return static_cast<NTSTATUS>(STATUS_PENDING);
+    return NtWriteFile(file, event, apc, context, block, buffer, length, offset, key);
+}
+DWORD WINAPI wait_returns_at_once(HANDLE, DWORD) { return WAIT_OBJECT_0; }
+
+// A second allocation failure, raised while the first one's backtrace is written.
+NTSTATUS NTAPI write_failing_at_backtrace(HANDLE file, HANDLE event, PIO_APC_ROUTINE apc,
+                                          PVOID context, PIO_STATUS_BLOCK block, PVOID buffer,
+                                          ULONG length, PLARGE_INTEGER offset, PULONG key)
+{
+    const std::string_view bytes(static_cast<const char*>(buffer), length);
+    if (bytes.starts_with("stack backtrace:")) allocation_sink = ::operator new(huge_request / 2);
+    return NtWriteFile(file, event, apc, context, block, buffer, length, offset, key);
+}
+
+int run(std::string_view scenario)
+{
+    if (scenario == "missing-parent") return run_guarded(missing_parent);
+    if (scenario == "operation") {
+        return run_guarded([] {
+            fail_operation("Nie udało się uruchomić procesu Java", SystemError{2}, spawn_position);
+        });
+    }
+    if (scenario == "backtrace") return run_guarded(probe_outer);
+    if (scenario == "two-reports") {
+        const int first = run_guarded(probe_inner);
+        const int second = run_guarded(probe_inner);
+        return first == exit_status_fatal && second == exit_status_fatal ? exit_status_fatal : 1;
+    }
+    if (scenario == "long-text") {
+        return run_guarded([] { fail_fatal(std::string(600, 'w') + "ł", probe_position); });
+    }
+    if (scenario == "console") {
+        use_fake_console(false);
+        return run_guarded(missing_parent);
+    }
+    if (scenario == "nested") {
+        use_fake_console(true);
+        return run_guarded(missing_parent);
+    }
+    if (scenario == "pending") {
+        system_calls.NtWriteFile = write_left_pending;
+        system_calls.WaitForSingleObject = wait_returns_at_once;
+        return run_guarded(missing_parent);
+    }
+    if (scenario == "allocation") return run_guarded([] { allocation_sink = ::operator new(huge_request); });
+    if (scenario == "allocation-after-report") {
+        (void)run_guarded(probe_inner);
+        return run_guarded([] { allocation_sink = ::operator new[](huge_request); });
+    }
+    if (scenario == "allocation-in-backtrace") {
+        system_calls.NtWriteFile = write_failing_at_backtrace;
+        return run_guarded([] { allocation_sink = ::operator new(huge_request); });
+    }
+    if (scenario == "fail-fast") fail_fast();
+    if (scenario == "stack-overflow") return run_guarded([] { recursion_sink = overflow_stack(0); });
+    if (scenario == "normal") return run_guarded([] {});
+    // What a plain load by name would do, to show that a planted library is within reach.
+    if (scenario == "load-by-name") return LoadLibraryW(L"dbghelp.dll") != nullptr ? 0 : 1;
+    return 2;
+}
+
+}  // namespace
+}  // namespace tovarn
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) return 2;
+    return tovarn::run(argv[1]);
+}

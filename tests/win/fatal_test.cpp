@@ -1,0 +1,383 @@
+// The fatal failure report as a reader of standard error sees it: the report probe (built
+// from tests/report) runs as a child with its standard error on a pipe.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win32.hpp"
+#include "report/describe.hpp"
+
+namespace tovarn {
+namespace {
+
+constexpr DWORD fail_fast_status = 0xC0000409;  // STATUS_STACK_BUFFER_OVERRUN
+
+constexpr std::string_view note =
+    "note: run with `TOVARN_BACKTRACE=1` environment variable to display a backtrace\n";
+constexpr std::string_view short_note =
+    "note: Some details are omitted, run with `TOVARN_BACKTRACE=full` for a verbose "
+    "backtrace.\n";
+
+std::wstring folder_of(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
+
+std::wstring test_folder()
+{
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return folder_of(std::wstring(path, length));
+}
+
+std::wstring probe_path() { return test_folder() + L"\\report\\report_probe.exe"; }
+
+// Sets an environment variable for the children started while it lives.
+class ScopedVariable {
+public:
+    ScopedVariable(const wchar_t* name, std::optional<std::wstring> value) : name_(name)
+    {
+        wchar_t saved[1024];
+        SetLastError(0);
+        const DWORD length = GetEnvironmentVariableW(name, saved, 1024);
+        if (length > 0 || GetLastError() == 0) saved_ = std::wstring(saved, length);
+        SetEnvironmentVariableW(name, value ? value->c_str() : nullptr);
+    }
+    ~ScopedVariable() { SetEnvironmentVariableW(name_, saved_ ? saved_->c_str() : nullptr); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const wchar_t* name_;
+    std::optional<std::wstring> saved_;
+};
+
+struct ChildOutcome {
+    DWORD exit_code = 0;
+    DWORD thread_id = 0;
+    std::string error;   // what arrived on its standard error
+    std::string output;  // and on its standard output
+};
+
+std::string read_all(HANDLE pipe)
+{
+    std::string bytes;
+    char buffer[4096];
+    DWORD count = 0;
+    while (ReadFile(pipe, buffer, sizeof(buffer), &count, nullptr) && count > 0) {
+        bytes.append(buffer, count);
+    }
+    return bytes;
+}
+
+// Runs `program scenario` with TOVARN_BACKTRACE as given (nullopt: unset). Standard error
+// is a pipe, or no handle at all when `no_standard_error`; standard output is a pipe.
+ChildOutcome run_probe(const std::string& scenario, std::optional<std::wstring> backtrace,
+                       bool no_standard_error = false, const std::wstring& program = probe_path())
+{
+    ScopedVariable variable(L"TOVARN_BACKTRACE", std::move(backtrace));
+    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+    HANDLE error_read = nullptr, error_write = nullptr, output_read = nullptr,
+           output_write = nullptr;
+    EXPECT_TRUE(CreatePipe(&error_read, &error_write, &inheritable, 0));
+    EXPECT_TRUE(CreatePipe(&output_read, &output_write, &inheritable, 0));
+    SetHandleInformation(error_read, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(output_read, HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output_write;
+    startup.hStdError = no_standard_error ? nullptr : error_write;
+    std::wstring command = L"\"" + program + L"\" " + std::wstring(scenario.begin(), scenario.end());
+    PROCESS_INFORMATION process{};
+    const BOOL created = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
+                                        0, nullptr, nullptr, &startup, &process);
+    EXPECT_TRUE(created) << GetLastError();
+    CloseHandle(error_write);
+    CloseHandle(output_write);
+
+    ChildOutcome outcome;
+    if (created) {
+        outcome.error = read_all(error_read);
+        outcome.output = read_all(output_read);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &outcome.exit_code);
+        outcome.thread_id = process.dwThreadId;
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    }
+    CloseHandle(error_read);
+    CloseHandle(output_read);
+    return outcome;
+}
+
+std::string header(DWORD thread_id, std::string_view position, std::string_view text)
+{
+    return "\nthread 'main' (" + std::to_string(thread_id) + ") failed at " + std::string(position) +
+           ":\n" + std::string(text) + "\n";
+}
+
+constexpr std::string_view no_parent_folder = "Nie można znaleźć katalogu nadrzędnego";
+constexpr std::string_view probe_position = "tests\\report\\report_probe:7:3";
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The frame lines of a backtrace: "  N: 0x... - name", without the source lines under them.
+std::vector<std::string> frame_lines(const std::string& report)
+{
+    std::vector<std::string> frames;
+    for (const std::string& line : lines_of(report)) {
+        const std::size_t colon = line.find(": 0x");
+        if (colon != std::string::npos && colon <= 4 && line.find(" - ") != std::string::npos) {
+            frames.push_back(line);
+        }
+    }
+    return frames;
+}
+
+TEST(FatalReport, MissingParentFolderIsFourLines)
+{
+    ChildOutcome child = run_probe("missing-parent", std::nullopt);
+    EXPECT_EQ(child.exit_code, 101u);
+    EXPECT_EQ(child.error, header(child.thread_id, "src\\main:11:38", no_parent_folder) +
+                               std::string(note));
+    const std::vector<std::string> lines = lines_of(child.error);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(child.error.find('\r'), std::string::npos);
+    EXPECT_TRUE(child.output.empty());
+}
+
+TEST(FatalReport, FailedOperationCarriesTheDetail)
+{
+    ChildOutcome child = run_probe("operation", std::nullopt);
+    EXPECT_EQ(child.exit_code, 101u);
+    const std::string text = "Nie udało się uruchomić procesu Java: " + error_detail(SystemError{2});
+    EXPECT_EQ(child.error, header(child.thread_id, "src\\main:40:10", text) + std::string(note));
+    EXPECT_NE(text.find("Os { code: 2, kind: NotFound, message: \""), std::string::npos);
+}
+
+TEST(FatalReport, LongTextArrivesWhole)
+{
+    ChildOutcome child = run_probe("long-text", std::nullopt);
+    EXPECT_EQ(child.exit_code, 101u);
+    EXPECT_EQ(child.error, header(child.thread_id, probe_position, std::string(600, 'w') + "ł") +
+                               std::string(note));
+}
+
+TEST(FatalReport, NoteOnlyOncePerProcess)
+{
+    ChildOutcome child = run_probe("two-reports", std::nullopt);
+    EXPECT_EQ(child.exit_code, 101u);
+    const std::string one = header(child.thread_id, probe_position, "probe failure");
+    EXPECT_EQ(child.error, one + std::string(note) + one);
+}
+
+// The report that a console with a non-UTF-8 code page receives, as UTF-16 written back.
+TEST(FatalReport, ConsolePathGivesTheSameText)
+{
+    ChildOutcome child = run_probe("console", std::nullopt);
+    EXPECT_EQ(child.exit_code, 101u);
+    EXPECT_EQ(child.error, header(child.thread_id, "src\\main:11:38", no_parent_folder) +
+                               std::string(note));
+}
+
+TEST(FatalReport, WithoutStandardErrorOnlyTheStatusRemains)
+{
+    ChildOutcome child = run_probe("missing-parent", std::nullopt, /*no_standard_error=*/true);
+    EXPECT_EQ(child.exit_code, 101u);
+    EXPECT_TRUE(child.error.empty());
+    EXPECT_TRUE(child.output.empty());
+}
+
+TEST(FatalReport, NormalEndIsSilentWithStatusZero)
+{
+    ChildOutcome child = run_probe("normal", std::nullopt);
+    EXPECT_EQ(child.exit_code, 0u);
+    EXPECT_TRUE(child.error.empty());
+}
+
+TEST(FatalReport, TailFollowsTheBacktraceVariable)
+{
+    enum class Tail { Note, Short, Full };
+    struct Case {
+        std::optional<std::wstring> value;
+        Tail tail;
+    };
+    const Case cases[] = {
+        {std::nullopt, Tail::Note}, {L"0", Tail::Note},     {L"1", Tail::Short},
+        {L"", Tail::Short},         {L"FULL", Tail::Short}, {L"full", Tail::Full},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? std::string(c.value->begin(), c.value->end()) : "unset");
+        ChildOutcome child = run_probe("backtrace", c.value);
+        EXPECT_EQ(child.exit_code, 101u);
+        const std::string head = header(child.thread_id, probe_position, "probe failure");
+        ASSERT_TRUE(child.error.starts_with(head)) << child.error;
+        const std::string tail = child.error.substr(head.size());
+        if (c.tail == Tail::Note) {
+            EXPECT_EQ(tail, note);
+            continue;
+        }
+        EXPECT_TRUE(tail.starts_with("stack backtrace:\n")) << tail;
+        EXPECT_EQ(tail.find(note), std::string::npos);
+        const std::vector<std::string> frames = frame_lines(tail);
+        if (c.tail == Tail::Short) {
+            // Between the failure's own calls and the start of the sequence: the probe's two
+            // functions. Wine's dbghelp reads their names from the probe's DWARF.
+            EXPECT_TRUE(tail.ends_with(short_note)) << tail;
+            ASSERT_EQ(frames.size(), 2u) << tail;
+            EXPECT_TRUE(frames[0].starts_with("   0: 0x")) << frames[0];
+            EXPECT_TRUE(frames[0].ends_with(" - tovarn::probe_inner")) << frames[0];
+            EXPECT_TRUE(frames[1].ends_with(" - tovarn::probe_outer")) << frames[1];
+        } else {
+            EXPECT_EQ(tail.find(short_note), std::string::npos);
+            // Every frame: the failure's own calls above the probe's, the entry frame and
+            // the thread's start below them.
+            std::size_t inner = frames.size();
+            for (std::size_t i = 0; i < frames.size(); ++i) {
+                if (frames[i].ends_with(" - tovarn::probe_inner")) inner = i;
+            }
+            ASSERT_LT(inner + 1, frames.size()) << tail;
+            EXPECT_GE(inner, 2u) << tail;
+            EXPECT_TRUE(frames[inner + 1].ends_with(" - tovarn::probe_outer")) << tail;
+            EXPECT_GE(frames.size(), inner + 5) << tail;
+        }
+    }
+}
+
+TEST(FatalReport, SituationsThatEndAtOnce)
+{
+    struct Case {
+        const char* scenario;
+        std::optional<std::wstring> backtrace;
+        std::string expected;
+    };
+    const std::string huge = "memory allocation of 4611686018427387904 bytes failed\n";
+    const Case cases[] = {
+        {"fail-fast", std::nullopt, ""},
+        {"nested", std::nullopt,
+         "failed at src\\report\\standard_error.cpp:76:9:\nthe report could not be converted to "
+         "UTF-16 for the console\nthread failed while processing a failure. aborting.\n"},
+        {"pending", std::nullopt,
+         "fatal runtime error: I/O error: operation failed to complete synchronously, "
+         "aborting\n"},
+        {"allocation", std::nullopt, huge + std::string(note)},
+        {"allocation-in-backtrace", L"1",
+         huge + "memory allocation of 2305843009213693952 bytes failed\n"
+                "skipping backtrace printing to avoid potential recursion\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        ChildOutcome child = run_probe(c.scenario, c.backtrace);
+        EXPECT_EQ(child.exit_code, fail_fast_status);
+        EXPECT_EQ(child.error, c.expected);
+    }
+}
+
+// The note of an allocation failure does not depend on an earlier report's.
+TEST(FatalReport, AllocationFailureWritesTheNoteAgain)
+{
+    ChildOutcome child = run_probe("allocation-after-report", std::nullopt);
+    EXPECT_EQ(child.exit_code, fail_fast_status);
+    EXPECT_EQ(child.error, header(child.thread_id, probe_position, "probe failure") +
+                               std::string(note) +
+                               "memory allocation of 4611686018427387904 bytes failed\n" +
+                               std::string(note));
+}
+
+TEST(FatalReport, AllocationFailureWithBacktrace)
+{
+    ChildOutcome child = run_probe("allocation", L"1");
+    EXPECT_EQ(child.exit_code, fail_fast_status);
+    const std::string first = "memory allocation of 4611686018427387904 bytes failed\nstack backtrace:\n";
+    EXPECT_TRUE(child.error.starts_with(first)) << child.error;
+    EXPECT_TRUE(child.error.ends_with(short_note)) << child.error;
+    EXPECT_FALSE(frame_lines(child.error).empty());
+    EXPECT_EQ(child.error.find("fail_allocation"), std::string::npos) << child.error;
+}
+
+TEST(FatalReport, StackOverflowWritesItsLine)
+{
+    ChildOutcome child = run_probe("stack-overflow", std::nullopt);
+    EXPECT_EQ(child.error,
+              "\nthread 'main' (" + std::to_string(child.thread_id) + ") has overflowed its stack\n");
+    // The exception takes its ordinary course (0xC00000FD on Windows; Wine hands it to its
+    // debugger): in no case the status of a report.
+    EXPECT_NE(child.exit_code, 101u);
+}
+
+// Tells Wine to prefer a library found beside one program (by its file name) over its
+// own, as Windows does with any library that is not a known system one.
+class PreferLibraryBeside {
+public:
+    PreferLibraryBeside(const std::wstring& program_name, const wchar_t* library)
+        : key_(L"Software\\Wine\\AppDefaults\\" + program_name)
+    {
+        const std::wstring subkey = key_ + L"\\DllOverrides";
+        HKEY overrides = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                            nullptr, &overrides, nullptr) != ERROR_SUCCESS) {
+            return;
+        }
+        constexpr wchar_t order[] = L"native,builtin";
+        RegSetValueExW(overrides, library, 0, REG_SZ, reinterpret_cast<const BYTE*>(order),
+                       sizeof(order));
+        RegCloseKey(overrides);
+    }
+    ~PreferLibraryBeside() { RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str()); }
+    PreferLibraryBeside(const PreferLibraryBeside&) = delete;
+    PreferLibraryBeside& operator=(const PreferLibraryBeside&) = delete;
+
+private:
+    std::wstring key_;
+};
+
+// A dbghelp.dll beside the program, one that a load by name takes (the control run shows
+// it), stays unloaded while the backtrace is symbolised.
+TEST(FatalReport, DbghelpBesideTheProgramIsNotLoaded)
+{
+    const std::wstring name = L"planted_probe_" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+    const std::wstring folder = test_folder() + L"\\planted-beside";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring program = folder + L"\\" + name;
+    const std::wstring planted = folder + L"\\dbghelp.dll";
+    ASSERT_TRUE(CopyFileW(probe_path().c_str(), program.c_str(), FALSE)) << GetLastError();
+    ASSERT_TRUE(CopyFileW((test_folder() + L"\\report\\planted\\dbghelp.dll").c_str(),
+                          planted.c_str(), FALSE))
+        << GetLastError();
+    const std::string marker = "planted dbghelp.dll loaded\n";
+    {
+        PreferLibraryBeside prefer(name, L"dbghelp");
+        ChildOutcome control = run_probe("load-by-name", std::nullopt, false, program);
+        EXPECT_EQ(control.exit_code, 0u);
+        EXPECT_EQ(control.error, marker);
+
+        ChildOutcome child = run_probe("backtrace", L"1", false, program);
+        EXPECT_EQ(child.exit_code, 101u);
+        EXPECT_EQ(child.error.find(marker), std::string::npos) << child.error;
+        // The system's dbghelp did the work.
+        EXPECT_NE(child.error.find(" - tovarn::probe_inner\n"), std::string::npos) << child.error;
+    }
+    DeleteFileW(program.c_str());
+    DeleteFileW(planted.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+}  // namespace tovarn
