@@ -128,8 +128,32 @@ void write_frame(ReportWriter write, SymbolServices& symbols, std::size_t index,
     symbol->MaxNameLen = max_symbol_name - 1;
     DWORD64 displacement = 0;
     const bool named = symbols.ready && symbols.from_address(symbols.process, call_site, &displacement, symbol);
-    const Utf8Text name(named ? symbol->Name : L"<unknown>");
-    write_pieces(write, {padding, digits, ": ", where.view(), " - ", name.view(), "\n"});
+    if (named) {
+        const Utf8Text name(symbol->Name);
+        write_pieces(write, {padding, digits, ": ", where.view(), " - ", name.view(), "\n"});
+    } else {
+        // A stripped image, such as the launcher itself: its file name and the offset,
+        // which its link map turns into a function.
+        wchar_t module_path[MAX_PATH] = L"<unknown>";
+        HMODULE module = nullptr;
+        std::uintptr_t offset = 0;
+        if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                   GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                               reinterpret_cast<LPCWSTR>(call_site), &module) &&
+            system_calls.GetModuleFileNameW(module, module_path, MAX_PATH) - 1u < MAX_PATH - 1u) {
+            offset = address - reinterpret_cast<std::uintptr_t>(module);
+        }
+        const wchar_t* file_name = module_path;
+        for (const wchar_t* unit = module_path; *unit != 0; ++unit) {
+            if (*unit == L'\\' || *unit == L'/') file_name = unit + 1;
+        }
+        const Utf8Text name(file_name);
+        const NumberText offset_digits = address_text(offset);
+        std::string_view offset_text = offset_digits.view().substr(2);
+        while (offset_text.size() > 1 && offset_text.front() == '0') offset_text.remove_prefix(1);
+        write_pieces(write, {padding, digits, ": ", where.view(), " - ", name.view(),
+                             offset == 0 ? "" : "+0x", offset == 0 ? "" : offset_text, "\n"});
+    }
 
     if (!symbols.ready || symbols.line_from_address == nullptr) return;
     IMAGEHLP_LINEW64 line{};
