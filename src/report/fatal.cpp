@@ -35,10 +35,11 @@ constexpr DWORD mode_value_units = 8;
 BacktraceMode read_backtrace_variable()
 {
     wchar_t value[mode_value_units];
-    const std::u16string name(backtrace_variable);
+    // The name is a literal, terminated past the end of its view. No allocation: this may
+    // run for a report about memory.
+    const auto* name = reinterpret_cast<const wchar_t*>(backtrace_variable.data());
     SetLastError(0);
-    const DWORD units =
-        system_calls.GetEnvironmentVariableW(as_wide(name), value, mode_value_units);
+    const DWORD units = system_calls.GetEnvironmentVariableW(name, value, mode_value_units);
     if (units == 0) {
         // 0 is both "unset" (ERROR_ENVVAR_NOT_FOUND) and "set to the empty value".
         if (GetLastError() != 0) return parse_backtrace_mode(std::nullopt);
