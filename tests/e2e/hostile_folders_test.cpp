@@ -1,0 +1,210 @@
+// The real launcher in install folders that are hard on a launcher: names that a shell
+// treats specially, letters outside the Basic Multilingual Plane, program paths at the
+// edges of the application-name rule, a start through a verbatim path, an empty
+// javaw.exe. Each gives the exit status and the command line that it should.
+
+#include "launch_harness.hpp"
+
+#include <cstdio>
+
+namespace tovarn::e2e::harness {
+namespace {
+
+std::wstring launcher_source() { return build_tree_path(TOVARN_E2E_LAUNCHER); }
+std::wstring stand_in_source() { return build_tree_path(TOVARN_E2E_STAND_IN); }
+
+class HostileFolders : public ScratchTest {};
+
+constexpr std::string_view spawn_failed = "Nie udało się uruchomić procesu Java";
+
+enum class Program { StandIn, EmptyFile };
+
+struct App {
+    std::wstring folder;
+    std::wstring launcher;
+    [[nodiscard]] std::wstring program() const { return folder + L"\\jre\\bin\\javaw.exe"; }
+    [[nodiscard]] std::wstring record() const { return folder + L"\\jre\\bin\\" + record_file_name; }
+};
+
+App lay_out(const std::wstring& folder, Program program = Program::StandIn,
+            std::wstring_view launcher_name = L"TovarnLauncher.exe")
+{
+    App app{folder, join(folder, launcher_name)};
+    make_folder(folder + L"\\jre\\bin");
+    make_folder(folder + L"\\lib");
+    copy_file(launcher_source(), app.launcher);
+    if (program == Program::StandIn) copy_file(stand_in_source(), app.program());
+    else write_file(app.program(), "");
+    return app;
+}
+
+// The command line the runtime should receive when the launcher folder is `folder`: the
+// program always quoted, the class path only when the folder has a space or a tab.
+std::wstring expected_command_line(const std::wstring& folder)
+{
+    std::wstring class_path = folder + L"\\lib\\*";
+    if (class_path.find_first_of(L" \t") != std::wstring::npos) class_path = L"\"" + class_path + L"\"";
+    return L"\"" + folder + L"\\jre\\bin\\javaw.exe\" -cp " + class_path + L" " + main_class;
+}
+
+struct Outcome {
+    std::optional<DWORD> status;
+    std::string report;  // what the launcher wrote to standard error
+};
+
+Outcome run_launcher(const App& app, std::wstring application_name = {})
+{
+    const Job job;
+    Pipe err = make_pipe();
+    Launch launch;
+    launch.application_name = std::move(application_name);
+    launch.stderr_handle = err.write.get();
+    const Running launcher = start(app.launcher, job, launch);
+    if (!launcher.process) return {};
+    err.write.reset();
+    Outcome outcome{wait_for_exit(launcher.process.get()), {}};
+    outcome.report = read_available(err.read.get());
+    return outcome;
+}
+
+// The line of a report that holds the failure's text: the third, after an empty line and
+// the header line.
+std::string report_text(const std::string& report)
+{
+    const std::size_t header = report.find('\n', 1);
+    if (report.empty() || report[0] != '\n' || header == std::string::npos) return {};
+    const std::size_t end = report.find('\n', header + 1);
+    return report.substr(header + 1, end == std::string::npos ? std::string::npos : end - header - 1);
+}
+
+// The error that CreateProcessW gives here for an application name, or nothing when the
+// program starts (it is started suspended and ended before it runs).
+std::optional<DWORD> creation_error(const std::wstring& application_name, const std::wstring& program)
+{
+    std::wstring command_line = L"\"" + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(application_name.c_str(), command_line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                        nullptr, nullptr, &startup, &info)) {
+        return GetLastError();
+    }
+    TerminateProcess(info.hProcess, 1);
+    WaitForSingleObject(info.hProcess, process_bound_ms);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return std::nullopt;
+}
+
+void expect_started_from(const App& app, const std::wstring& folder)
+{
+    const std::optional<RuntimeRecord> record = read_record(app.record());
+    ASSERT_TRUE(record) << "the runtime left no record in " << narrow(app.record());
+    EXPECT_EQ(narrow(record->command_line), narrow(expected_command_line(folder)));
+    const std::vector<std::wstring> homes = values_of(record->environment, L"JAVA_HOME");
+    ASSERT_EQ(homes.size(), 1u);
+    EXPECT_EQ(narrow(homes[0]), narrow(folder + L"\\jre"));
+}
+
+TEST_F(HostileFolders, FolderNamesAreCarriedUnitForUnit)
+{
+    struct Case {
+        const char* what;
+        std::wstring name;
+    };
+    const Case cases[] = {
+        {"shell characters and spaces", L"a &()[]{}^=;!'+,~%` b"},
+        {"shell characters without a space", L"&()[]{}^=;!'+,~%`"},
+        {"a variable reference", L"%PATH%!PATH!"},
+        {"outside the Basic Multilingual Plane", L"\U0001F600\U0001D11E\U00020000"},
+        {"Polish letters with a supplementary character and a space", L"Zażółć \U0001F680 jaźń"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const App app = lay_out(under_root(c.name));
+        const Outcome outcome = run_launcher(app);
+        EXPECT_EQ(outcome.status, 0u);
+        EXPECT_EQ(outcome.report, "");
+        expect_started_from(app, app.folder);
+    }
+}
+
+// A folder under the scratch folder whose program path has exactly `units` units.
+std::wstring folder_for_program_length(const std::wstring& root, std::size_t units)
+{
+    const std::size_t program_tail = std::wstring_view(L"\\jre\\bin\\javaw.exe").size();
+    std::wstring folder = root;
+    while (folder.size() + program_tail < units) {
+        std::size_t left = units - program_tail - folder.size();  // at least 1
+        std::size_t component = std::min<std::size_t>(left - 1, 100);
+        if (left - 1 - component == 1) --component;  // never leave room for a lone "\"
+        if (component == 0) component = 1;
+        folder += L"\\" + std::wstring(component, L'p');
+    }
+    return folder;
+}
+
+TEST_F(HostileFolders, ProgramPathsAtTheEdgesOfTheApplicationNameRule)
+{
+    // Up to 246 units the application name is the program path; from 247 to 259 it is the
+    // verbatim form. Wine starts a verbatim name only while it is short enough: what Wine
+    // does with the very name decides whether the runtime can run at all.
+    for (std::size_t units : {246u, 247u, 259u}) {
+        SCOPED_TRACE(units);
+        const std::wstring folder = folder_for_program_length(under_root(std::to_wstring(units)), units);
+        const App app = lay_out(folder, Program::StandIn, L"t.exe");
+        ASSERT_EQ(app.program().size(), units);
+        const std::wstring application_name = units >= 247 ? L"\\\\?\\" + app.program() : app.program();
+        const std::optional<DWORD> unstartable = creation_error(application_name, app.program());
+
+        const Outcome outcome = run_launcher(app);
+        if (!unstartable) {
+            std::printf("program path of %zu units: started, exit status %lu\n", units,
+                        static_cast<unsigned long>(outcome.status.value_or(~0ul)));
+            EXPECT_EQ(outcome.status, 0u);
+            expect_started_from(app, folder);
+        } else {
+            std::printf("program path of %zu units: this system cannot start it (error %lu), exit status %lu\n",
+                        units, static_cast<unsigned long>(*unstartable),
+                        static_cast<unsigned long>(outcome.status.value_or(~0ul)));
+            EXPECT_EQ(outcome.status, 101u);
+            EXPECT_TRUE(report_text(outcome.report)
+                            .starts_with(std::string(spawn_failed) + ": Os { code: " +
+                                         std::to_string(*unstartable) + ", "))
+                << outcome.report;
+            EXPECT_FALSE(exists(app.record()));
+        }
+    }
+}
+
+TEST_F(HostileFolders, LauncherStartedThroughAVerbatimPath)
+{
+    const App app = lay_out(under_root(L"Verbatim Start"));
+    const Outcome outcome = run_launcher(app, L"\\\\?\\" + app.launcher);
+    EXPECT_EQ(outcome.status, 0u);
+    EXPECT_EQ(outcome.report, "");
+    // The folder is used in the form the system reports for the executable: the verbatim
+    // one on Windows, the plain one under Wine.
+    const std::optional<RuntimeRecord> record = read_record(app.record());
+    ASSERT_TRUE(record);
+    const std::wstring verbatim = L"\\\\?\\" + app.folder;
+    const std::wstring& folder =
+        record->command_line.starts_with(L"\"" + verbatim) ? verbatim : app.folder;
+    std::printf("started through \\\\?\\: the runtime saw the %s form\n", folder == verbatim ? "verbatim" : "plain");
+    expect_started_from(app, folder);
+}
+
+TEST_F(HostileFolders, EmptyJavawIsReportedAndEndsWithStatus101)
+{
+    const App app = lay_out(under_root(L"empty"), Program::EmptyFile);
+    const std::optional<DWORD> error = creation_error(app.program(), app.program());
+    ASSERT_TRUE(error.has_value()) << "an empty file started as a program";
+    const Outcome outcome = run_launcher(app);
+    EXPECT_EQ(outcome.status, 101u);
+    EXPECT_TRUE(report_text(outcome.report)
+                    .starts_with(std::string(spawn_failed) + ": Os { code: " + std::to_string(*error) + ", "))
+        << outcome.report;
+}
+
+}  // namespace
+}  // namespace tovarn::e2e::harness
