@@ -5,7 +5,8 @@
 // one) and with the plain names the launcher uses.
 //
 // Invariants, for any units (surrogates, NULs, either separator):
-//   prefix   1. Its length is at least 2 and at most the path's; it is read the same from
+//   prefix   0. It is what the table of kinds gives (a reference written here from it).
+//            1. Its length is at least 2 and at most the path's; it is read the same from
 //               the prefix's own units; a verbatim kind begins with \\?\ written with
 //               backslashes, Device with \\.\, Unc with two separators, Drive is a letter
 //               and ":"; after a non-Drive prefix comes the end or a separator.
@@ -83,8 +84,53 @@ bool same_prefix(const std::optional<PathPrefix>& a, const std::optional<PathPre
     return a.has_value() == b.has_value() && (!a || (a->kind == b->kind && a->length == b->length));
 }
 
+// The prefix by the table of kinds, tried in order.
+std::optional<PathPrefix> reference_prefix(View path)
+{
+    const std::size_t n = path.size();
+    // Within the first 8 units a "/" stands for a backslash while the marks are read.
+    const auto mark = [&](std::size_t i) {
+        return i < n && (path[i] == u'\\' || (i < 8 && path[i] == u'/'));
+    };
+    const auto name_end = [&](std::size_t from, bool slash_ends) {
+        std::size_t i = from;
+        while (i < n && path[i] != u'\\' && !(slash_ends && path[i] == u'/'))
+            ++i;
+        return i;
+    };
+    if (starts_with(path, u"\\\\?\\")) {
+        if (n >= 8 && path.substr(4, 3) == u"UNC" && mark(7)) {
+            std::size_t end = name_end(8, false);
+            if (end < n && name_end(end + 1, false) > end + 1) end = name_end(end + 1, false);
+            return PathPrefix{PathPrefixKind::VerbatimUnc, end};
+        }
+        if (n >= 6 && is_letter(path[4]) && path[5] == u':' && (n == 6 || is_sep(path[6]))) {
+            return PathPrefix{PathPrefixKind::VerbatimDrive, 6};
+        }
+        return PathPrefix{PathPrefixKind::Verbatim, name_end(4, false)};
+    }
+    if (mark(0) && mark(1)) {
+        if (n >= 3 && path[2] == u'.' && mark(3)) {
+            return PathPrefix{PathPrefixKind::Device, name_end(4, true)};
+        }
+        const std::size_t server_end = name_end(2, true);
+        if (server_end == 2 || server_end == n) return std::nullopt;
+        const std::size_t share_end = name_end(server_end + 1, true);
+        if (share_end == server_end + 1) return std::nullopt;
+        return PathPrefix{PathPrefixKind::Unc, share_end};
+    }
+    if (n >= 2 && is_letter(path[0]) && path[1] == u':')
+        return PathPrefix{PathPrefixKind::Drive, 2};
+    return std::nullopt;
+}
+
 void check_prefix(View path, const std::optional<PathPrefix>& prefix)
 {
+    check(same_prefix(prefix, reference_prefix(path)), "parse_prefix follows the table of kinds",
+          [&] {
+              return show(path) + " " + show_prefix(prefix) + ", by the table " +
+                     show_prefix(reference_prefix(path));
+          });
     const auto detail = [&] { return std::string(show(path) + " " + show_prefix(prefix)); };
     if (!prefix) {
         check(!starts_with(path, u"\\\\?\\"), "a \\\\?\\ path has a prefix", detail);
