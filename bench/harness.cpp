@@ -4,7 +4,7 @@
 // exited, its processor time, and, in the waiting mode, its memory while the runtime runs.
 //
 // Usage:
-//   bench_harness start <app folder> <warm-up rounds> <counted rounds> <out.tsv>
+//   bench_harness start <app folder> <warm-up rounds> <counted rounds> <out.tsv> [<orders> <pause ms>]
 //   bench_harness wait  <app folder> <rounds> <short ms> <long ms> <out.tsv>
 //
 // The app folder holds TovarnLauncher.exe, minimal.exe, launch.bat and jre\bin\javaw.exe
@@ -226,13 +226,19 @@ public:
         result.round_trip_ticks = ended.QuadPart - started.QuadPart;
 
         FILETIME creation, exit, kernel, user;
+        // The harness's own times before and after: a child's figures that fall between
+        // them, in both user and kernel time, are the harness's own.
+        FILETIME own_kernel[2], own_user[2];
+        GetProcessTimes(GetCurrentProcess(), &creation, &exit, &own_kernel[0], &own_user[0]);
         if (GetProcessTimes(child.hProcess, &creation, &exit, &kernel, &user)) {
             result.process.user_100ns = ticks_of(user);
             result.process.kernel_100ns = ticks_of(kernel);
-            FILETIME own_kernel, own_user;
-            GetProcessTimes(GetCurrentProcess(), &creation, &exit, &own_kernel, &own_user);
-            result.process_is_own = ticks_of(own_user) == result.process.user_100ns &&
-                                    ticks_of(own_kernel) == result.process.kernel_100ns;
+            GetProcessTimes(GetCurrentProcess(), &creation, &exit, &own_kernel[1], &own_user[1]);
+            auto between = [](unsigned long long value, FILETIME low, FILETIME high) {
+                return ticks_of(low) <= value && value <= ticks_of(high);
+            };
+            result.process_is_own = between(result.process.user_100ns, own_user[0], own_user[1]) &&
+                                    between(result.process.kernel_100ns, own_kernel[0], own_kernel[1]);
         }
         if (GetThreadTimes(child.hThread, &creation, &exit, &kernel, &user)) {
             result.main_thread.user_100ns = ticks_of(user);
@@ -301,15 +307,28 @@ int main(int argc, char** argv)
     const std::vector<Variant> variants = variants_for(folder);
     bool ok = true;
 
-    if (mode == "start" && argc == 6) {
+    if (mode == "start" && (argc == 6 || argc == 8)) {
         const int warm_up = std::atoi(argv[3]);
         const int rounds = std::atoi(argv[4]);
         FILE* out = std::fopen(argv[5], "w");
         if (out == nullptr) die("fopen");
+        // The order of one round (letters A to D, each once), or several rounds' orders
+        // separated by commas and taken in turn; and a pause before each start.
+        const std::string orders = argc == 8 ? argv[6] : "ABCD";
+        const DWORD pause_ms = argc == 8 ? static_cast<DWORD>(std::atol(argv[7])) : 0;
+        std::vector<std::string> order_list;
+        for (std::size_t at = 0; at <= orders.size();) {
+            const std::size_t comma = std::min(orders.find(',', at), orders.size());
+            order_list.push_back(orders.substr(at, comma - at));
+            at = comma + 1;
+        }
         write_header(out);
-        // A B C D, A B C D, ...: whatever drifts over the run drifts for all four alike.
+        // Interleaved rounds: whatever drifts over the run drifts for all four alike.
         for (int round = -warm_up; round < rounds; ++round) {
-            for (const Variant& variant : variants) {
+            const std::string& order = order_list[static_cast<std::size_t>(round + warm_up) % order_list.size()];
+            for (char key : order) {
+                const Variant& variant = variants[static_cast<std::size_t>(key - 'A')];
+                if (pause_ms > 0) Sleep(pause_ms);
                 const Run run = bench.run(variant, 0, false);
                 ok &= check(variant, run);
                 if (round >= 0) write_run(out, "start", round, variant, 0, run, bench.frequency());

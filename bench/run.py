@@ -63,11 +63,12 @@ def ms(us):
 
 # --- what the harness measured -------------------------------------------------------
 
-def start_section(rows, out):
+def start_section(rows, pause_ms, out):
     by = {k: [r for r in rows if r["variant"] == k] for k in NAMES}
     med = {}
     out.append("### 1-2. Start-to-runtime latency and round trip (runtime exits at once)\n")
-    out.append(f"Counted runs per program: {len(by['A'])} (after the warm-up), interleaved A B C D.\n")
+    out.append(f"Counted runs per program: {len(by['A'])} (after the warm-up), interleaved A B C D, "
+               f"with a pause of {pause_ms} ms before each start.\n")
     out.append("| program | latency median ms | min | max | round trip median ms | min | max |")
     out.append("|---|---:|---:|---:|---:|---:|---:|")
     for k, name in NAMES.items():
@@ -265,9 +266,10 @@ def growth_section(json_path, out):
     data = json.loads(Path(json_path).read_text())
     rows = {}
     for b in data["benchmarks"]:
-        if b.get("run_type", "iteration") != "iteration":
+        # The median of the repetitions.
+        if b.get("run_type") != "aggregate" or b.get("aggregate_name") != "median":
             continue
-        name, _, arg = b["name"].partition("/")
+        name, _, arg = b["run_name"].partition("/")
         n = int(arg)
         per_item_ns = 1e9 / b["items_per_second"]
         rows.setdefault(name, []).append((n, per_item_ns, b["cpu_time"], b["time_unit"]))
@@ -275,7 +277,8 @@ def growth_section(json_path, out):
     out.append("### 5. Growth (native micro-benchmarks)\n")
     out.append(f"Google Benchmark, {ctx.get('num_cpus')} CPUs at {ctx.get('mhz_per_cpu')} MHz, "
                f"the portable code built as the launcher's tree builds it (-Os). "
-               "Processor time per item (per variable, per UTF-16 unit), ns.\n")
+               "Processor time per item (per variable, per UTF-16 unit), ns, median of "
+               f"{data['benchmarks'][0].get('repetitions', '?')} repetitions.\n")
     sizes = sorted({n for r in rows.values() for n, *_ in r})
     out.append("| benchmark | " + " | ".join(f"n = {n:,}" for n in sizes) + " | largest / 1,000 |")
     out.append("|---|" + "---:|" * (len(sizes) + 1))
@@ -336,9 +339,14 @@ def main():
     ap.add_argument("--warm-up", type=int, default=3)
     ap.add_argument("--rounds", type=int, default=25)
     ap.add_argument("--wait-rounds", type=int, default=20)
+    # Under Wine a process that has just exited is still being taken down for a while, and
+    # a start right behind it is slower: without a pause the second program of each round
+    # measured some 20% slower than the fourth, with the same program in both places.
+    ap.add_argument("--pause-ms", type=int, default=150)
     ap.add_argument("--short-ms", type=int, default=1000)
     ap.add_argument("--long-ms", type=int, default=10000)
     ap.add_argument("--min-time", default="0.2")
+    ap.add_argument("--repetitions", type=int, default=3)
     ap.add_argument("--results", default=TOP / "bench" / "RESULTS.md", type=Path)
     ap.add_argument("--no-append", action="store_true")
     ap.add_argument("--no-control", dest="control", action="store_false")
@@ -376,18 +384,20 @@ def main():
     wait_tsv = args.work / "wait.tsv"
     total_runs = (args.warm_up + args.rounds) * 4
     print(f"Start and round trip: {total_runs} runs...", flush=True)
-    run_wine(args.prefix, harness, "start", wine_path(app), args.warm_up, args.rounds, wine_path(start_tsv))
+    run_wine(args.prefix, harness, "start", wine_path(app), args.warm_up, args.rounds, wine_path(start_tsv),
+             "ABCD", args.pause_ms)
     control_tsv = args.work / "control.tsv"
     if args.control:
         print(f"Control, the minimal launcher in both places: {total_runs} runs...", flush=True)
         run_wine(args.prefix, harness, "start", wine_path(control), args.warm_up, args.rounds,
-                 wine_path(control_tsv))
+                 wine_path(control_tsv), "ABCD", args.pause_ms)
     print(f"Waiting: {args.wait_rounds * 4} runs of {args.short_ms} and {args.long_ms} ms...", flush=True)
     run_wine(args.prefix, harness, "wait", wine_path(app), args.wait_rounds, args.short_ms, args.long_ms,
              wine_path(wait_tsv))
     growth_json = args.work / "growth.json"
     print("Growth: native micro-benchmarks...", flush=True)
     subprocess.run([str(args.native_build / "bench_growth"), f"--benchmark_min_time={args.min_time}",
+                    f"--benchmark_repetitions={args.repetitions}", "--benchmark_report_aggregates_only=true",
                     f"--benchmark_out={growth_json}", "--benchmark_out_format=json"], check=True)
     load_after = load()
 
@@ -398,7 +408,7 @@ def main():
                "(other work shared the machine). Wine prefix of its own; the launcher, the minimal "
                "launcher and the batch file lie in one folder whose name has a space; the "
                "harness starts each with no standard input or output and standard error on a file.\n")
-    ratios = start_section(read_tsv(start_tsv), out)
+    ratios = start_section(read_tsv(start_tsv), args.pause_ms, out)
     if args.control:
         rows = read_tsv(control_tsv)
         control_ratio = []
