@@ -36,6 +36,18 @@ std::weak_ordering ascii_folded_order(std::u16string_view a, std::u16string_view
     return a.size() <=> b.size();
 }
 
+// The fastest of the repetitions: other work on the machine only ever adds time, so the
+// least time is the estimate that it disturbs least.
+double fastest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
+// Items per iteration, as it is, and processor time per item, shown with an SI prefix.
+void count_items(benchmark::State& state, std::size_t items)
+{
+    state.counters["items"] = static_cast<double>(items);
+    state.counters["per_item"] = benchmark::Counter(
+        static_cast<double>(items), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 std::u16string ascii(std::string_view text) { return {text.begin(), text.end()}; }
 
 // A raw block as GetEnvironmentStringsW lays it out: n variables in an order that is not
@@ -78,10 +90,9 @@ void BM_EnvironmentBlock(benchmark::State& state)
         benchmark::DoNotOptimize(block);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
-    state.counters["per_item"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    count_items(state, n);
 }
-BENCHMARK(BM_EnvironmentBlock)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_EnvironmentBlock)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->ComputeStatistics("min", fastest);
 
 // The block alone, from a map already built.
 void BM_EnvironmentBlockOnly(benchmark::State& state)
@@ -95,10 +106,9 @@ void BM_EnvironmentBlockOnly(benchmark::State& state)
         benchmark::DoNotOptimize(block);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
-    state.counters["per_item"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    count_items(state, n);
 }
-BENCHMARK(BM_EnvironmentBlockOnly)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_EnvironmentBlockOnly)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->ComputeStatistics("min", fastest);
 
 // A drive path of about `units` units: components of 1 to 12 units, some of them with
 // Polish letters, one with a surrogate pair and, every so often, an unpaired surrogate.
@@ -131,8 +141,7 @@ NativePath long_path(std::size_t units)
 void per_unit(benchmark::State& state, std::size_t units)
 {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * units));
-    state.counters["per_item"] = benchmark::Counter(
-        static_cast<double>(units), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    count_items(state, units);
 }
 
 void BM_JoinPath(benchmark::State& state)
@@ -188,7 +197,7 @@ void BM_BuildCommandLine(benchmark::State& state)
     per_unit(state, total);
 }
 
-#define TOVARN_PATH_SIZES ->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(32000)
+#define TOVARN_PATH_SIZES ->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(32000)->ComputeStatistics("min", fastest)
 BENCHMARK(BM_JoinPath) TOVARN_PATH_SIZES;
 BENCHMARK(BM_ParentFolder) TOVARN_PATH_SIZES;
 BENCHMARK(BM_ToLossyText) TOVARN_PATH_SIZES;

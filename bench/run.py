@@ -266,18 +266,19 @@ def growth_section(json_path, out):
     data = json.loads(Path(json_path).read_text())
     rows = {}
     for b in data["benchmarks"]:
-        # The median of the repetitions.
-        if b.get("run_type") != "aggregate" or b.get("aggregate_name") != "median":
+        # The fastest of the repetitions.
+        if b.get("run_type") != "aggregate" or b.get("aggregate_name") != "min":
             continue
         name, _, arg = b["run_name"].partition("/")
         n = int(arg)
-        per_item_ns = 1e9 / b["items_per_second"]
+        scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
+        per_item_ns = b["cpu_time"] * scale / b["items"]
         rows.setdefault(name, []).append((n, per_item_ns, b["cpu_time"], b["time_unit"]))
     ctx = data["context"]
     out.append("### 5. Growth (native micro-benchmarks)\n")
     out.append(f"Google Benchmark, {ctx.get('num_cpus')} CPUs at {ctx.get('mhz_per_cpu')} MHz, "
                f"the portable code built as the launcher's tree builds it (-Os). "
-               "Processor time per item (per variable, per UTF-16 unit), ns, median of "
+               "Processor time per item (per variable, per UTF-16 unit), ns, the fastest of "
                f"{data['benchmarks'][0].get('repetitions', '?')} repetitions.\n")
     sizes = sorted({n for r in rows.values() for n, *_ in r})
     out.append("| benchmark | " + " | ".join(f"n = {n:,}" for n in sizes) + " | largest / 1,000 |")
@@ -345,8 +346,8 @@ def main():
     ap.add_argument("--pause-ms", type=int, default=150)
     ap.add_argument("--short-ms", type=int, default=1000)
     ap.add_argument("--long-ms", type=int, default=10000)
-    ap.add_argument("--min-time", default="0.2")
-    ap.add_argument("--repetitions", type=int, default=3)
+    ap.add_argument("--min-time", default="0.1")
+    ap.add_argument("--repetitions", type=int, default=5)
     ap.add_argument("--results", default=TOP / "bench" / "RESULTS.md", type=Path)
     ap.add_argument("--no-append", action="store_true")
     ap.add_argument("--no-control", dest="control", action="store_false")
