@@ -4,267 +4,31 @@
 // own choosing, waits for it, and reads back what the stand-in recorded and what the
 // launcher wrote to standard error.
 
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#define UNICODE
-#include <windows.h>
-#include <shellapi.h>
+#include "launch_harness.hpp"
 
-#include <gtest/gtest.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "record.hpp"
 #include "report/report_layout.hpp"
 
-namespace tovarn::e2e {
+namespace tovarn::e2e::harness {
 namespace {
 
 // ---------------------------------------------------------------------------------------
-// Text
-
-std::wstring widen(std::string_view utf8)
-{
-    if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
-
-std::string narrow(std::wstring_view text)
-{
-    if (text.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                      0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                        nullptr);
-    return out;
-}
-
-// Makes UTF-16 readable in assertion messages, NUL units included.
-std::string printable(std::wstring_view text)
-{
-    std::string out;
-    for (wchar_t unit : text) {
-        if (unit == L'\0') out += "\\0";
-        else out += narrow(std::wstring_view(&unit, 1));
-    }
-    return out;
-}
-
-std::wstring replace_all(std::wstring text, std::wstring_view from, std::wstring_view to)
-{
-    for (std::size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
-// A file of the build tree as a program under Wine names it: Wine's Z: drive is /.
-std::wstring build_tree_path(const char* unix_path)
-{
-    return replace_all(L"Z:" + widen(unix_path), L"/", L"\\");
-}
-
-std::wstring join(std::wstring_view base, std::wstring_view name)
-{
-    std::wstring out(base);
-    if (!out.empty() && out.back() != L'\\') out += L'\\';
-    out += name;
-    return out;
-}
-
-// ---------------------------------------------------------------------------------------
-// Handles and files
-
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(HANDLE handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
-    Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    Handle& operator=(Handle&& other) noexcept
-    {
-        reset();
-        handle_ = std::exchange(other.handle_, nullptr);
-        return *this;
-    }
-    ~Handle() { reset(); }
-    [[nodiscard]] HANDLE get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    void reset()
-    {
-        if (handle_ != nullptr) CloseHandle(std::exchange(handle_, nullptr));
-    }
-
-private:
-    HANDLE handle_ = nullptr;
-};
-
-SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-
-void write_file(const std::wstring& path, std::string_view bytes)
-{
-    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    ASSERT_TRUE(file) << printable(path) << ": error " << GetLastError();
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    ASSERT_EQ(written, bytes.size());
-}
-
-std::optional<std::string> read_file(const std::wstring& path)
-{
-    Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr));
-    if (!file) return std::nullopt;
-    std::string bytes;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
-    return bytes;
-}
-
-bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// Creates the folder and any missing folders above it.
-void make_folder(const std::wstring& path)
-{
-    for (std::size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1)) {
-        CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
-    }
-    ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)
-        << printable(path) << ": error " << GetLastError();
-}
-
-void copy_file(const std::wstring& from, const std::wstring& to)
-{
-    ASSERT_TRUE(CopyFileW(from.c_str(), to.c_str(), FALSE))
-        << printable(from) << " -> " << printable(to) << ": error " << GetLastError();
-}
-
-// Removes what a folder holds, and the folder itself unless keep_folder is set.
-void remove_tree(const std::wstring& folder, bool keep_folder = false)
-{
-    WIN32_FIND_DATAW data;
-    HANDLE search = FindFirstFileW(join(folder, L"*").c_str(), &data);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring_view name = data.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring path = join(folder, name);
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) remove_tree(path);
-            else DeleteFileW(path.c_str());
-        } while (FindNextFileW(search, &data));
-        FindClose(search);
-    }
-    if (!keep_folder) RemoveDirectoryW(folder.c_str());
-}
-
-struct Pipe {
-    Handle read;
-    Handle write;
-};
-
-// A pipe whose write end the launcher inherits; the read end stays with the test.
-Pipe make_pipe()
-{
-    HANDLE read = nullptr, write = nullptr;
-    if (!CreatePipe(&read, &write, &inheritable, 0)) return {};
-    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    return {Handle(read), Handle(write)};
-}
-
-// Reads until the last writer has closed its end. Only for pipes whose writers are all
-// known to end: a child of the launcher inherits every inheritable handle the launcher has.
-std::string read_to_end(HANDLE pipe)
-{
-    std::string bytes;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(pipe, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
-    return bytes;
-}
-
-// What the pipe holds right now, without waiting for its writers.
-std::string read_available(HANDLE pipe)
-{
-    std::string bytes;
-    DWORD available = 0;
-    while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
-        std::string chunk(available, '\0');
-        DWORD got = 0;
-        if (!ReadFile(pipe, chunk.data(), available, &got, nullptr)) break;
-        bytes.append(chunk, 0, got);
-    }
-    return bytes;
-}
-
-class NamedEvent {
-public:
-    NamedEvent()
-    {
-        static unsigned counter = 0;
-        name_ = L"tovarn-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
-        handle_ = Handle(CreateEventW(nullptr, TRUE, FALSE, name_.c_str()));
-    }
-    [[nodiscard]] const std::wstring& name() const { return name_; }
-    [[nodiscard]] HANDLE get() const { return handle_.get(); }
-
-private:
-    std::wstring name_;
-    Handle handle_;
-};
-
-// Generous bounds: a test that exceeds one fails instead of hanging. Nothing waits for
-// them to pass; every wait ends as soon as its event or process does.
-constexpr DWORD process_bound_ms = 60000;
-constexpr DWORD event_bound_ms = 60000;
-
-// ---------------------------------------------------------------------------------------
-// Environment blocks
-
-std::wstring environment_block(const std::vector<std::wstring>& entries)
-{
-    std::wstring block;
-    for (const std::wstring& entry : entries) {
-        block += entry;
-        block += L'\0';
-    }
-    if (entries.empty()) block += L'\0';
-    block += L'\0';
-    return block;
-}
-
-std::vector<std::wstring> block_entries(std::wstring_view block)
-{
-    std::vector<std::wstring> entries;
-    while (!block.empty() && block.front() != L'\0') {
-        const std::size_t end = block.find(L'\0');
-        entries.emplace_back(block.substr(0, end));
-        block.remove_prefix(end == std::wstring_view::npos ? block.size() : end + 1);
-    }
-    return entries;
-}
+// What Wine adds to an environment
 
 bool same_ignoring_case(std::wstring_view a, std::wstring_view b)
 {
     return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
                                 TRUE) == CSTR_EQUAL;
-}
-
-std::wstring_view entry_name(std::wstring_view entry)
-{
-    const std::size_t eq = entry.find(L'=', 1);
-    return entry.substr(0, eq);
 }
 
 // Wine puts its own WINE... variables and SystemRoot and SystemDrive into the
@@ -282,15 +46,8 @@ std::vector<std::wstring> without_wine_additions(std::vector<std::wstring> entri
     return entries;
 }
 
-// The environment every launch gets unless a test says otherwise. It holds no backtrace
-// variable, whatever the environment of the test run.
-std::vector<std::wstring> plain_environment() { return {L"Path=C:\\windows\\system32;C:\\windows"}; }
-
 // ---------------------------------------------------------------------------------------
 // Application folders
-
-std::wstring launcher_source() { return build_tree_path(TOVARN_E2E_LAUNCHER); }
-std::wstring stand_in_source() { return build_tree_path(TOVARN_E2E_STAND_IN); }
 
 enum class Program { StandIn, Missing, TextFile, Folder };
 
@@ -344,136 +101,12 @@ private:
     std::wstring launcher_;
 };
 
-// What the stand-in recorded.
-struct RuntimeRecord {
-    std::wstring command_line;
-    std::wstring environment;  // the raw block, final NUL pair included
-    std::wstring current_dir;
-    std::wstring module_path;
-    DWORD process_id = 0;
-    std::wstring stdin_handle, stdout_handle, stderr_handle;
-    std::optional<std::string> stdin_line;
-
-    [[nodiscard]] std::vector<std::wstring> environment_entries() const { return block_entries(environment); }
-
-    // The values of the entries whose name is exactly `name`, letter case heeded.
-    [[nodiscard]] std::vector<std::wstring> values_of(std::wstring_view name) const
-    {
-        std::vector<std::wstring> values;
-        for (const std::wstring& entry : environment_entries()) {
-            if (entry_name(entry) == name) values.push_back(entry.substr(name.size() + 1));
-        }
-        return values;
-    }
-};
-
-std::optional<RuntimeRecord> read_record(const AppFolder& app)
-{
-    const std::optional<std::string> bytes = read_file(app.record_path());
-    if (!bytes) return std::nullopt;
-    const std::optional<std::vector<Field>> fields = parse_record(*bytes);
-    if (!fields) return std::nullopt;
-    auto text = [&](const char* tag) {
-        const Field* field = find_field(*fields, tag);
-        return field != nullptr ? as_wide(field->payload) : std::wstring();
-    };
-    RuntimeRecord record;
-    record.command_line = text(tag_command_line);
-    record.environment = text(tag_environment);
-    record.current_dir = text(tag_current_dir);
-    record.module_path = text(tag_module_path);
-    if (const Field* pid = find_field(*fields, tag_process_id); pid != nullptr && pid->payload.size() == 4) {
-        std::memcpy(&record.process_id, pid->payload.data(), 4);
-    }
-    record.stdin_handle = text(tag_stdin);
-    record.stdout_handle = text(tag_stdout);
-    record.stderr_handle = text(tag_stderr);
-    if (const Field* line = find_field(*fields, tag_stdin_line)) record.stdin_line = line->payload;
-    return record;
-}
-
-// ---------------------------------------------------------------------------------------
-// Starting the launcher
-
-struct Launch {
-    std::wstring arguments;  // appended to the quoted launcher path, after one space
-    std::vector<std::wstring> environment = plain_environment();
-    HANDLE stdin_handle = nullptr;
-    HANDLE stdout_handle = nullptr;
-    HANDLE stderr_handle = nullptr;
-    std::wstring current_dir;  // empty: the test's own
-};
-
-struct Running {
-    Handle process;
-    Handle thread;
-    DWORD thread_id = 0;
-};
-
-// Every handle passed in must be inheritable; NULL is passed on as NULL.
-Running start(const std::wstring& launcher, const Launch& launch)
-{
-    std::wstring command_line = L"\"" + launcher + L"\"";
-    if (!launch.arguments.empty()) command_line += L" " + launch.arguments;
-    std::wstring block = environment_block(launch.environment);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = launch.stdin_handle;
-    startup.hStdOutput = launch.stdout_handle;
-    startup.hStdError = launch.stderr_handle;
-    PROCESS_INFORMATION info{};
-    Running running;
-    if (!CreateProcessW(launcher.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                        CREATE_UNICODE_ENVIRONMENT, block.data(),
-                        launch.current_dir.empty() ? nullptr : launch.current_dir.c_str(), &startup, &info)) {
-        ADD_FAILURE() << "cannot start " << printable(launcher) << ": error " << GetLastError();
-        return running;
-    }
-    running.process = Handle(info.hProcess);
-    running.thread = Handle(info.hThread);
-    running.thread_id = info.dwThreadId;
-    return running;
-}
-
-// The exit code, or nothing when the process did not end within the bound.
-std::optional<DWORD> wait_for_exit(HANDLE process, DWORD bound_ms = process_bound_ms)
-{
-    if (WaitForSingleObject(process, bound_ms) != WAIT_OBJECT_0) return std::nullopt;
-    DWORD code = 0;
-    if (!GetExitCodeProcess(process, &code)) return std::nullopt;
-    return code;
-}
-
-bool has_ended(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
+std::optional<RuntimeRecord> read_record(const AppFolder& app) { return harness::read_record(app.record_path()); }
 
 // ---------------------------------------------------------------------------------------
 // Fixture: a scratch folder of its own for every test
 
-class LauncherTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        static unsigned counter = 0;
-        wchar_t temp[MAX_PATH + 1];
-        const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
-        ASSERT_GT(n, 0u);
-        root_ = join(std::wstring(temp, n),
-                     L"tovarn-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter));
-        // The expected command lines below assume that only the tests' own folder names
-        // bring spaces.
-        ASSERT_EQ(root_.find_first_of(L" \t"), std::wstring::npos) << printable(root_);
-        remove_tree(root_);
-        make_folder(root_);
-    }
-    void TearDown() override { remove_tree(root_); }
-
-    [[nodiscard]] std::wstring under_root(std::wstring_view relative) const { return join(root_, relative); }
-
-    std::wstring root_;
-};
-
-const std::wstring main_class = L"qv.molvex.qv.zavodesktop.Launcher";
+class LauncherTest : public ScratchTest {};
 
 void expect_null_device(std::wstring_view description, const char* stream)
 {
@@ -1015,4 +648,4 @@ TEST_F(LauncherTest, BacktraceVariableChoosesTheReportTail)
 }
 
 }  // namespace
-}  // namespace tovarn::e2e
+}  // namespace tovarn::e2e::harness

@@ -10,9 +10,6 @@
 namespace tovarn::e2e::harness {
 namespace {
 
-std::wstring launcher_source() { return build_tree_path(TOVARN_E2E_LAUNCHER); }
-std::wstring stand_in_source() { return build_tree_path(TOVARN_E2E_STAND_IN); }
-
 class HostileFolders : public ScratchTest {};
 
 constexpr std::string_view spawn_failed = "Nie udało się uruchomić procesu Java";
@@ -59,7 +56,7 @@ Outcome run_launcher(const App& app, std::wstring application_name = {})
     Launch launch;
     launch.application_name = std::move(application_name);
     launch.stderr_handle = err.write.get();
-    const Running launcher = start(app.launcher, job, launch);
+    const Running launcher = start_in_job(app.launcher, job, launch);
     if (!launcher.process) return {};
     err.write.reset();
     Outcome outcome{wait_for_exit(launcher.process.get()), {}};
@@ -101,7 +98,7 @@ void expect_started_from(const App& app, const std::wstring& folder)
     const std::optional<RuntimeRecord> record = read_record(app.record());
     ASSERT_TRUE(record) << "the runtime left no record in " << narrow(app.record());
     EXPECT_EQ(narrow(record->command_line), narrow(expected_command_line(folder)));
-    const std::vector<std::wstring> homes = values_of(record->environment, L"JAVA_HOME");
+    const std::vector<std::wstring> homes = record->values_of(L"JAVA_HOME");
     ASSERT_EQ(homes.size(), 1u);
     EXPECT_EQ(narrow(homes[0]), narrow(folder + L"\\jre"));
 }

@@ -1,7 +1,9 @@
 #pragma once
 
-// What the hostile-folder and many-launches tests need to lay out application folders,
-// start the real launcher inside a job object and read back what its runtime saw.
+// What the end-to-end tests share: text and path helpers, files and folders, pipes, an
+// event with a name, environment blocks, starting the real launcher with chosen handles,
+// environment and current folder (placed in a job object when a test wants its
+// accounting), and reading back what the stand-in runtime recorded.
 
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
@@ -23,9 +25,13 @@ namespace tovarn::e2e::harness {
 
 inline const std::wstring main_class = L"qv.molvex.qv.zavodesktop.Launcher";
 
-// Generous bounds: a test that exceeds one fails instead of hanging. Every wait ends as
-// soon as its process or event does.
+// Generous bounds: a test that exceeds one fails instead of hanging. Nothing waits for
+// them to pass; every wait ends as soon as its event or process does.
 inline constexpr DWORD process_bound_ms = 60000;
+inline constexpr DWORD event_bound_ms = 60000;
+
+// ---------------------------------------------------------------------------------------
+// Text
 
 inline std::wstring widen(std::string_view utf8)
 {
@@ -43,6 +49,17 @@ inline std::string narrow(std::wstring_view text)
                                       nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+// Makes UTF-16 readable in assertion messages, NUL units included.
+inline std::string printable(std::wstring_view text)
+{
+    std::string out;
+    for (wchar_t unit : text) {
+        if (unit == L'\0') out += "\\0";
+        else out += narrow(std::wstring_view(&unit, 1));
+    }
     return out;
 }
 
@@ -68,6 +85,13 @@ inline std::wstring join(std::wstring_view base, std::wstring_view name)
     return out;
 }
 
+// The programs that every end-to-end test program is built with.
+inline std::wstring launcher_source() { return build_tree_path(TOVARN_E2E_LAUNCHER); }
+inline std::wstring stand_in_source() { return build_tree_path(TOVARN_E2E_STAND_IN); }
+
+// ---------------------------------------------------------------------------------------
+// Handles and files
+
 class Handle {
 public:
     Handle() = default;
@@ -91,14 +115,15 @@ private:
     HANDLE handle_ = nullptr;
 };
 
+// For handles that the launcher is to inherit.
+inline SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+
 inline void write_file(const std::wstring& path, std::string_view bytes)
 {
     Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    ASSERT_TRUE(file) << narrow(path) << ": error " << GetLastError();
+    ASSERT_TRUE(file) << printable(path) << ": error " << GetLastError();
     DWORD written = 0;
-    if (!bytes.empty()) {
-        ASSERT_TRUE(WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    }
+    ASSERT_TRUE(WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
     ASSERT_EQ(written, bytes.size());
 }
 
@@ -123,16 +148,17 @@ inline void make_folder(const std::wstring& path)
         CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
     }
     ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)
-        << narrow(path) << ": error " << GetLastError();
+        << printable(path) << ": error " << GetLastError();
 }
 
 inline void copy_file(const std::wstring& from, const std::wstring& to)
 {
     ASSERT_TRUE(CopyFileW(from.c_str(), to.c_str(), FALSE))
-        << narrow(from) << " -> " << narrow(to) << ": error " << GetLastError();
+        << printable(from) << " -> " << printable(to) << ": error " << GetLastError();
 }
 
-inline void remove_tree(const std::wstring& folder)
+// Removes what a folder holds, and the folder itself unless keep_folder is set.
+inline void remove_tree(const std::wstring& folder, bool keep_folder = false)
 {
     WIN32_FIND_DATAW data;
     HANDLE search = FindFirstFileW(join(folder, L"*").c_str(), &data);
@@ -146,21 +172,37 @@ inline void remove_tree(const std::wstring& folder)
         } while (FindNextFileW(search, &data));
         FindClose(search);
     }
-    RemoveDirectoryW(folder.c_str());
+    if (!keep_folder) RemoveDirectoryW(folder.c_str());
 }
+
+// ---------------------------------------------------------------------------------------
+// Pipes and events
 
 struct Pipe {
     Handle read;
-    Handle write;  // inheritable, for the launcher
+    Handle write;
 };
 
+// A pipe whose write end the launcher inherits; the read end stays with the test. The
+// buffer holds a whole report, so a launcher never waits for a test that reads only
+// after it has ended.
 inline Pipe make_pipe()
 {
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE read = nullptr, write = nullptr;
     if (!CreatePipe(&read, &write, &inheritable, 1 << 16)) return {};
     SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
     return {Handle(read), Handle(write)};
+}
+
+// Reads until the last writer has closed its end. Only for pipes whose writers are all
+// known to end: a child of the launcher inherits every inheritable handle the launcher has.
+inline std::string read_to_end(HANDLE pipe)
+{
+    std::string bytes;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(pipe, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+    return bytes;
 }
 
 // What the pipe holds right now, without waiting for its writers.
@@ -177,6 +219,26 @@ inline std::string read_available(HANDLE pipe)
     return bytes;
 }
 
+// A manual-reset event with a name of its own, for the stand-in to signal or wait on.
+class NamedEvent {
+public:
+    NamedEvent()
+    {
+        static unsigned counter = 0;
+        name_ = L"tovarn-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
+        handle_ = Handle(CreateEventW(nullptr, TRUE, FALSE, name_.c_str()));
+    }
+    [[nodiscard]] const std::wstring& name() const { return name_; }
+    [[nodiscard]] HANDLE get() const { return handle_.get(); }
+
+private:
+    std::wstring name_;
+    Handle handle_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Environment blocks
+
 inline std::wstring environment_block(const std::vector<std::wstring>& entries)
 {
     std::wstring block;
@@ -189,9 +251,83 @@ inline std::wstring environment_block(const std::vector<std::wstring>& entries)
     return block;
 }
 
-// A job that every launcher of a test is placed in, and with it every process the
-// launcher starts: the job's accounting tells how many processes ever ran and how many
-// still do.
+inline std::vector<std::wstring> block_entries(std::wstring_view block)
+{
+    std::vector<std::wstring> entries;
+    while (!block.empty() && block.front() != L'\0') {
+        const std::size_t end = block.find(L'\0');
+        entries.emplace_back(block.substr(0, end));
+        block.remove_prefix(end == std::wstring_view::npos ? block.size() : end + 1);
+    }
+    return entries;
+}
+
+inline std::wstring_view entry_name(std::wstring_view entry)
+{
+    const std::size_t eq = entry.find(L'=', 1);
+    return entry.substr(0, eq);
+}
+
+// The environment every launch gets unless a test says otherwise. It holds no backtrace
+// variable, whatever the environment of the test run.
+inline std::vector<std::wstring> plain_environment() { return {L"Path=C:\\windows\\system32;C:\\windows"}; }
+
+// ---------------------------------------------------------------------------------------
+// What the stand-in recorded
+
+struct RuntimeRecord {
+    std::wstring command_line;
+    std::wstring environment;  // the raw block, final NUL pair included
+    std::wstring current_dir;
+    std::wstring module_path;
+    DWORD process_id = 0;
+    std::wstring stdin_handle, stdout_handle, stderr_handle;
+    std::optional<std::string> stdin_line;
+
+    [[nodiscard]] std::vector<std::wstring> environment_entries() const { return block_entries(environment); }
+
+    // The values of the entries whose name is exactly `name`, letter case heeded.
+    [[nodiscard]] std::vector<std::wstring> values_of(std::wstring_view name) const
+    {
+        std::vector<std::wstring> values;
+        for (const std::wstring& entry : environment_entries()) {
+            if (entry_name(entry) == name) values.push_back(entry.substr(name.size() + 1));
+        }
+        return values;
+    }
+};
+
+// The record the stand-in wrote at `record_path`, or nothing when there is none whole.
+inline std::optional<RuntimeRecord> read_record(const std::wstring& record_path)
+{
+    const std::optional<std::string> bytes = read_file(record_path);
+    if (!bytes) return std::nullopt;
+    const std::optional<std::vector<Field>> fields = parse_record(*bytes);
+    if (!fields) return std::nullopt;
+    auto text = [&](const char* tag) {
+        const Field* field = find_field(*fields, tag);
+        return field != nullptr ? as_wide(field->payload) : std::wstring();
+    };
+    RuntimeRecord record;
+    record.command_line = text(tag_command_line);
+    record.environment = text(tag_environment);
+    record.current_dir = text(tag_current_dir);
+    record.module_path = text(tag_module_path);
+    if (const Field* pid = find_field(*fields, tag_process_id); pid != nullptr && pid->payload.size() == 4) {
+        std::memcpy(&record.process_id, pid->payload.data(), 4);
+    }
+    record.stdin_handle = text(tag_stdin);
+    record.stdout_handle = text(tag_stdout);
+    record.stderr_handle = text(tag_stderr);
+    if (const Field* line = find_field(*fields, tag_stdin_line)) record.stdin_line = line->payload;
+    return record;
+}
+
+// ---------------------------------------------------------------------------------------
+// Starting the launcher
+
+// A job that launchers of a test are placed in, and with them every process they start:
+// the job's accounting tells how many processes ever ran and how many still do.
 class Job {
 public:
     Job() : job_(CreateJobObjectW(nullptr, nullptr)) {}
@@ -213,41 +349,69 @@ private:
 
 struct Launch {
     std::wstring application_name;  // empty: the launcher path itself
-    std::vector<std::wstring> environment = {L"Path=C:\\windows\\system32;C:\\windows"};
-    HANDLE stderr_handle = nullptr;  // must be inheritable; NULL is passed on as NULL
+    std::wstring arguments;         // appended to the quoted launcher path, after one space
+    std::vector<std::wstring> environment = plain_environment();
+    // Every handle passed in must be inheritable; NULL is passed on as NULL.
+    HANDLE stdin_handle = nullptr;
+    HANDLE stdout_handle = nullptr;
+    HANDLE stderr_handle = nullptr;
+    std::wstring current_dir;  // empty: the test's own
 };
 
 struct Running {
     Handle process;
+    Handle thread;
     DWORD process_id = 0;
+    DWORD thread_id = 0;
 };
 
-// Starts the launcher suspended, places it in the job, then lets it run. Standard input
-// and output are NULL.
-inline Running start(const std::wstring& launcher, const Job& job, const Launch& launch = {})
+namespace detail {
+
+inline Running start(const std::wstring& launcher, const Launch& launch, const Job* job)
 {
     std::wstring command_line = L"\"" + launcher + L"\"";
+    if (!launch.arguments.empty()) command_line += L" " + launch.arguments;
     std::wstring block = environment_block(launch.environment);
     const std::wstring& name = launch.application_name.empty() ? launcher : launch.application_name;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = launch.stdin_handle;
+    startup.hStdOutput = launch.stdout_handle;
     startup.hStdError = launch.stderr_handle;
     PROCESS_INFORMATION info{};
     Running running;
-    if (!CreateProcessW(name.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                        CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, block.data(), nullptr, &startup, &info)) {
-        ADD_FAILURE() << "cannot start " << narrow(name) << ": error " << GetLastError();
+    const DWORD flags = CREATE_UNICODE_ENVIRONMENT | (job != nullptr ? CREATE_SUSPENDED : 0);
+    if (!CreateProcessW(name.c_str(), command_line.data(), nullptr, nullptr, TRUE, flags, block.data(),
+                        launch.current_dir.empty() ? nullptr : launch.current_dir.c_str(), &startup, &info)) {
+        ADD_FAILURE() << "cannot start " << printable(name) << ": error " << GetLastError();
         return running;
     }
     running.process = Handle(info.hProcess);
+    running.thread = Handle(info.hThread);
     running.process_id = info.dwProcessId;
-    Handle thread(info.hThread);
-    if (!AssignProcessToJobObject(job.get(), info.hProcess)) {
-        ADD_FAILURE() << "cannot place the launcher in the job: error " << GetLastError();
+    running.thread_id = info.dwThreadId;
+    if (job != nullptr) {
+        if (!AssignProcessToJobObject(job->get(), info.hProcess)) {
+            ADD_FAILURE() << "cannot place the launcher in the job: error " << GetLastError();
+        }
+        ResumeThread(info.hThread);
     }
-    ResumeThread(thread.get());
     return running;
+}
+
+}  // namespace detail
+
+// Starts the launcher as `launch` says.
+inline Running start(const std::wstring& launcher, const Launch& launch)
+{
+    return detail::start(launcher, launch, nullptr);
+}
+
+// Starts the launcher suspended, places it in the job, then lets it run.
+inline Running start_in_job(const std::wstring& launcher, const Job& job, const Launch& launch = {})
+{
+    return detail::start(launcher, launch, &job);
 }
 
 // The exit code, or nothing when the process did not end within the bound.
@@ -259,22 +423,24 @@ inline std::optional<DWORD> wait_for_exit(HANDLE process, DWORD bound_ms = proce
     return code;
 }
 
-inline std::wstring temp_folder()
-{
-    wchar_t temp[MAX_PATH + 1];
-    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
-    return std::wstring(temp, n);
-}
+inline bool has_ended(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
 
-// A scratch folder of its own for every test, removed afterwards.
+// ---------------------------------------------------------------------------------------
+// Fixture: a scratch folder of its own for every test, removed afterwards
+
 class ScratchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         static unsigned counter = 0;
-        root_ = join(temp_folder(), L"tovarn-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                        std::to_wstring(++counter));
-        ASSERT_EQ(root_.find_first_of(L" \t"), std::wstring::npos) << narrow(root_);
+        wchar_t temp[MAX_PATH + 1];
+        const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+        ASSERT_GT(n, 0u);
+        root_ = join(std::wstring(temp, n),
+                     L"tovarn-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter));
+        // The expected command lines of the tests assume that only the tests' own folder
+        // names bring spaces.
+        ASSERT_EQ(root_.find_first_of(L" \t"), std::wstring::npos) << printable(root_);
         remove_tree(root_);
         make_folder(root_);
     }
@@ -284,40 +450,5 @@ protected:
 
     std::wstring root_;
 };
-
-// What the recording stand-in wrote beside itself.
-struct RuntimeRecord {
-    std::wstring command_line;
-    std::wstring environment;
-    std::wstring module_path;
-};
-
-inline std::optional<RuntimeRecord> read_record(const std::wstring& record_path)
-{
-    const std::optional<std::string> bytes = read_file(record_path);
-    if (!bytes) return std::nullopt;
-    const std::optional<std::vector<Field>> fields = parse_record(*bytes);
-    if (!fields) return std::nullopt;
-    auto text = [&](const char* tag) {
-        const Field* field = find_field(*fields, tag);
-        return field != nullptr ? as_wide(field->payload) : std::wstring();
-    };
-    return RuntimeRecord{text(tag_command_line), text(tag_environment), text(tag_module_path)};
-}
-
-// The values of the environment entries named exactly `name`.
-inline std::vector<std::wstring> values_of(std::wstring_view block, std::wstring_view name)
-{
-    std::vector<std::wstring> values;
-    while (!block.empty() && block.front() != L'\0') {
-        const std::size_t end = block.find(L'\0');
-        const std::wstring_view entry = block.substr(0, end);
-        if (entry.size() > name.size() && entry.substr(0, name.size()) == name && entry[name.size()] == L'=') {
-            values.emplace_back(entry.substr(name.size() + 1));
-        }
-        block.remove_prefix(end == std::wstring_view::npos ? block.size() : end + 1);
-    }
-    return values;
-}
 
 }  // namespace tovarn::e2e::harness

@@ -20,7 +20,7 @@ protected:
         make_folder(folder_ + L"\\jre\\bin");
         make_folder(folder_ + L"\\lib");
         launcher_ = folder_ + L"\\TovarnLauncher.exe";
-        copy_file(build_tree_path(TOVARN_E2E_LAUNCHER), launcher_);
+        copy_file(launcher_source(), launcher_);
         copy_file(build_tree_path(TOVARN_E2E_COUNTING_RUNTIME), folder_ + L"\\jre\\bin\\javaw.exe");
     }
 
@@ -67,7 +67,7 @@ TEST_F(ManyLaunches, FiveHundredInARow)
     std::size_t zero = 0;
     const auto began = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < launches; ++i) {
-        const Running launcher = start(launcher_, job);
+        const Running launcher = start_in_job(launcher_, job);
         ASSERT_TRUE(launcher.process) << "launch " << i;
         launchers.push_back(launcher.process_id);
         const std::optional<DWORD> status = wait_for_exit(launcher.process.get());
@@ -107,7 +107,7 @@ TEST_F(ManyLaunches, TwentyAtOnce)
     std::vector<Running> running;
     std::vector<DWORD> launchers;
     for (std::size_t i = 0; i < launches; ++i) {
-        running.push_back(start(launcher_, job, launch));
+        running.push_back(start_in_job(launcher_, job, launch));
         ASSERT_TRUE(running.back().process) << "launch " << i;
         launchers.push_back(running.back().process_id);
     }
