@@ -2,51 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <compare>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "ascii_names.hpp"
+#include "environment_blocks.hpp"
+
 namespace tovarn {
 namespace {
 
-// Ordinal comparison ignoring case as Windows does it, reduced to ASCII: both names by
-// their uppercase units, unit by unit, and a name that is a prefix of the other first.
-char16_t upper(char16_t unit) { return unit >= u'a' && unit <= u'z' ? unit - (u'a' - u'A') : unit; }
-
-std::weak_ordering ascii_ordinal_ignoring_case(std::u16string_view a, std::u16string_view b)
-{
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const char16_t ua = upper(a[i]);
-        const char16_t ub = upper(b[i]);
-        if (ua != ub) return ua < ub ? std::weak_ordering::less : std::weak_ordering::greater;
-    }
-    return a.size() <=> b.size();
-}
-
-using Entries = std::vector<std::pair<std::u16string, std::u16string>>;
-
-// A block as GetEnvironmentStringsW lays it out: each entry followed by NUL, then one more.
-std::u16string block_of(const std::vector<std::u16string>& entries)
-{
-    std::u16string block;
-    for (const std::u16string& entry : entries) {
-        block += entry;
-        block.push_back(u'\0');
-    }
-    block.push_back(u'\0');
-    return block;
-}
-
-Entries entries_of(const EnvironmentMap& map)
-{
-    Entries entries;
-    for (const auto& [name, value] : map) entries.emplace_back(name, value);
-    return entries;
-}
+using testing::ascii_ordinal_ignoring_case;
+using testing::block_of;
+using testing::Entries;
+using testing::entries_of;
 
 EnvironmentMap map_of(const std::vector<std::u16string>& entries)
 {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "environment_blocks.hpp"
 #include "platform/win32.hpp"
 #include "report/fatal.hpp"
 #include "seam.hpp"
@@ -15,25 +16,9 @@ namespace tovarn {
 namespace {
 
 using testing::ScopedCall;
-using Entries = std::vector<std::pair<std::u16string, std::u16string>>;
-
-std::u16string block_of(const std::vector<std::u16string>& entries)
-{
-    std::u16string block;
-    for (const std::u16string& entry : entries) {
-        block += entry;
-        block.push_back(u'\0');
-    }
-    block.push_back(u'\0');
-    return block;
-}
-
-Entries entries_of(const EnvironmentMap& map)
-{
-    Entries entries;
-    for (const auto& [name, value] : map) entries.emplace_back(name, value);
-    return entries;
-}
+using testing::block_of;
+using testing::Entries;
+using testing::entries_of;
 
 // What the seamed environment calls hand out and are given back. The table holds plain
 // function pointers, so the replacements reach their state through these.
