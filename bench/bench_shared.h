@@ -10,6 +10,7 @@ struct BenchShared {
     volatile long long stamp;      /* QueryPerformanceCounter at the runtime's entry */
     volatile long sleep_ms;        /* how long the runtime stays before it exits */
     volatile long starts;          /* one per start of the runtime */
+    volatile long long created;    /* the runtime's process creation time, as a FILETIME */
 };
 
 #endif

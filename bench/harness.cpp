@@ -39,6 +39,7 @@ struct Times {
 struct Run {
     long long latency_ticks = -1;
     long long round_trip_ticks = -1;
+    long long until_created_100ns = -1;
     Times process;        // GetProcessTimes on the child's handle, after it exited
     bool process_is_own = false;  // ... and it gave the harness's own figures instead
     Times main_thread;    // GetThreadTimes on its main thread's handle, after it exited
@@ -172,6 +173,7 @@ public:
     Run run(const Variant& variant, long sleep_ms, bool watch)
     {
         shared_->stamp = 0;
+        shared_->created = 0;
         shared_->starts = 0;
         shared_->sleep_ms = sleep_ms;
         MemoryBarrier();
@@ -184,6 +186,8 @@ public:
         PROCESS_INFORMATION child{};
 
         LARGE_INTEGER started;
+        FILETIME started_time;
+        GetSystemTimePreciseAsFileTime(&started_time);
         QueryPerformanceCounter(&started);
         if (!CreateProcessW(variant.program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
                             0, nullptr, nullptr, &startup, &child)) {
@@ -224,6 +228,11 @@ public:
         result.starts = shared_->starts;
         result.latency_ticks = stamp == 0 ? -1 : stamp - started.QuadPart;
         result.round_trip_ticks = ended.QuadPart - started.QuadPart;
+        // Split of the latency: until the system created the runtime's process, in system
+        // time (100 ns units), and the rest.
+        if (shared_->created != 0) {
+            result.until_created_100ns = shared_->created - static_cast<long long>(ticks_of(started_time));
+        }
 
         FILETIME creation, exit, kernel, user;
         // The harness's own times before and after: a child's figures that fall between
@@ -261,7 +270,7 @@ private:
 void write_header(FILE* out)
 {
     std::fprintf(out,
-                 "mode\tround\tvariant\tsleep_ms\tlatency_us\tround_trip_us\t"
+                 "mode\tround\tvariant\tsleep_ms\tlatency_us\tround_trip_us\tuntil_created_us\t"
                  "process_cpu_us\tprocess_cpu_is_harness\tthread_cpu_us\t"
                  "early_cpu_us\tlate_cpu_us\tthreads\t"
                  "peak_working_set\tworking_set\tprivate_bytes\tpagefile_bytes\texit_code\tstarts\n");
@@ -276,8 +285,9 @@ void write_run(FILE* out, const char* mode, int round, const Variant& variant, l
     auto cpu_us = [](const Times& times) {
         return static_cast<double>(times.user_100ns + times.kernel_100ns) / 10.0;
     };
-    std::fprintf(out, "%s\t%d\t%c\t%ld\t%.1f\t%.1f\t%.1f\t%d\t%.1f\t%.1f\t%.1f\t%lu\t%zu\t%zu\t%zu\t%zu\t%lu\t%ld\n",
+    std::fprintf(out, "%s\t%d\t%c\t%ld\t%.1f\t%.1f\t%.1f\t%.1f\t%d\t%.1f\t%.1f\t%.1f\t%lu\t%zu\t%zu\t%zu\t%zu\t%lu\t%ld\n",
                  mode, round, variant.key, sleep_ms, us(run.latency_ticks), us(run.round_trip_ticks),
+                 run.until_created_100ns < 0 ? -1.0 : static_cast<double>(run.until_created_100ns) / 10.0,
                  cpu_us(run.process), run.process_is_own ? 1 : 0, cpu_us(run.main_thread),
                  cpu_us(run.early), cpu_us(run.late), run.late.threads,
                  run.memory.PeakWorkingSetSize, run.memory.WorkingSetSize, run.memory.PrivateUsage,

@@ -69,15 +69,20 @@ def start_section(rows, pause_ms, out):
     out.append("### 1-2. Start-to-runtime latency and round trip (runtime exits at once)\n")
     out.append(f"Counted runs per program: {len(by['A'])} (after the warm-up), interleaved A B C D, "
                f"with a pause of {pause_ms} ms before each start.\n")
-    out.append("| program | latency median ms | min | max | round trip median ms | min | max |")
-    out.append("|---|---:|---:|---:|---:|---:|---:|")
+    out.append("| program | latency median ms | min | max | round trip median ms | min | max | until the runtime's process was created, median ms |")
+    out.append("|---|---:|---:|---:|---:|---:|---:|---:|")
     for k, name in NAMES.items():
         lat = stats([float(r["latency_us"]) for r in by[k]])
         rt = stats([float(r["round_trip_us"]) for r in by[k]])
+        created = statistics.median(float(r["until_created_us"]) for r in by[k])
         med[k] = (lat[0], rt[0])
         out.append(f"| {name} | {ms(lat[0])} | {ms(lat[1])} | {ms(lat[2])} | "
-                   f"{ms(rt[0])} | {ms(rt[1])} | {ms(rt[2])} |")
+                   f"{ms(rt[0])} | {ms(rt[1])} | {ms(rt[2])} | {ms(created)} |")
     out.append("")
+    out.append("The last column splits the latency: from the start to the moment the system created "
+               "the runtime's process (its creation time, against the harness's clock read with "
+               "GetSystemTimePreciseAsFileTime before CreateProcessW); the rest is the runtime's own "
+               "start until its first instruction.\n")
     ratios = {}
     for i, what in enumerate(("latency", "round trip")):
         ratios[what] = {

@@ -1,6 +1,7 @@
 /* Stand-in for the Java runtime in the benchmarks. It is linked without the C runtime, so
    that its entry point is the first code of its own that runs: the clock is read there,
-   before anything else, then published to the harness's shared memory. Then it stays as
+   before anything else, then published to the harness's shared memory with the time at
+   which the system created its process. Then it stays as
    long as the harness asked and exits. */
 #include <windows.h>
 
@@ -21,6 +22,11 @@ void bench_runtime_start(void)
                 mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(struct BenchShared));
             if (shared != NULL) {
                 shared->stamp = now.QuadPart;
+                FILETIME created, exited, kernel, user;
+                if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+                    shared->created = (long long)(((unsigned long long)created.dwHighDateTime << 32) |
+                                                  created.dwLowDateTime);
+                }
                 sleep_ms = (DWORD)shared->sleep_ms;
                 InterlockedIncrement(&shared->starts);
                 UnmapViewOfFile(shared);
