@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "ascii_names.hpp"
 #include "fuzz_input.hpp"
 #include "platform/environment.hpp"
 
@@ -36,18 +37,8 @@ namespace {
 using namespace tovarn;
 using namespace tovarn::fuzz;
 
-char16_t fold(char16_t unit) { return unit >= u'a' && unit <= u'z' ? unit - (u'a' - u'A') : unit; }
-
-std::weak_ordering compare_folded(std::u16string_view a, std::u16string_view b)
-{
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const char16_t x = fold(a[i]);
-        const char16_t y = fold(b[i]);
-        if (x != y) return x < y ? std::weak_ordering::less : std::weak_ordering::greater;
-    }
-    return a.size() <=> b.size();
-}
+// The system's name order reduced to ASCII: the block's layout does not depend on which.
+constexpr auto compare_folded = tovarn::testing::ascii_ordinal_ignoring_case;
 
 using Entries = std::vector<std::pair<std::u16string, std::u16string>>;
 
