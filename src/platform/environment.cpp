@@ -38,7 +38,13 @@ void add_environment_entries(EnvironmentMap& map, const char16_t* block)
 
 Result<std::u16string> build_environment_block(const EnvironmentMap& map)
 {
+    // Sized once up front: "name=value" and its NUL per entry, the final NUL, and the
+    // extra NUL of an empty block. Growing as it goes would copy a large environment
+    // over and over.
+    std::size_t units = 1 + (map.empty() ? 1 : 0);
+    for (const auto& [name, value] : map) units += name.size() + 1 + value.size() + 1;
     std::u16string block;
+    block.reserve(units);
     // Windows finds the end of a block by looking for two NULs in a row, so an empty
     // block is two NULs too: a lone one would be read past.
     if (map.empty()) block.push_back(u'\0');
