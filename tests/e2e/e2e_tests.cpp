@@ -182,7 +182,9 @@ void check_received(const AppFolder& app, const std::wstring& current_dir, const
     ASSERT_TRUE(launcher.process);
     out.write.reset();
     err.write.reset();
-    ASSERT_EQ(wait_for_exit(launcher.process.get()), 0u);
+    // A report on standard error says why, should the launcher fail.
+    ASSERT_EQ(wait_for_exit(launcher.process.get()), 0u)
+        << "standard error: " << read_available(err.read.get());
     EXPECT_EQ(WaitForSingleObject(started.get(), 0), WAIT_OBJECT_0) << "the runtime never ran";
     // The runtime may hold the launcher's pipes too (it inherits every inheritable handle),
     // so only what is there now is read: the launcher itself wrote nothing.
