@@ -25,12 +25,12 @@ inline constexpr std::string_view main_thread_name = "main";
 inline constexpr std::string_view unnamed_thread_name = "<unnamed>";
 
 inline constexpr std::string_view backtrace_note =
-    "note: run with `TOVARN_BACKTRACE=1` environment variable to display a backtrace\n";
+    "note: set TOVARN_BACKTRACE=1 in the environment to see a backtrace of this failure\n";
 inline constexpr std::string_view short_backtrace_note =
-    "note: Some details are omitted, run with `TOVARN_BACKTRACE=full` for a verbose "
-    "backtrace.\n";
+    "note: only the frames of the run are shown; set TOVARN_BACKTRACE=full to see every "
+    "frame\n";
 inline constexpr std::string_view nested_failure_line =
-    "thread failed while processing a failure. aborting.\n";
+    "the thread failed again while reporting a failure; the process ends at once\n";
 inline constexpr std::string_view allocation_failure_prefix = "memory allocation of ";
 inline constexpr std::string_view allocation_failure_suffix = " bytes failed\n";
 inline constexpr std::string_view allocation_recursion_line =

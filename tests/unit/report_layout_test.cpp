@@ -215,7 +215,7 @@ TEST(Tail, NoteWaitsForTheFirstReportWithoutBacktrace)
 TEST(Tail, NoteTextNamesTheVariable)
 {
     EXPECT_EQ(backtrace_note,
-              "note: run with `TOVARN_BACKTRACE=1` environment variable to display a backtrace\n");
+              "note: set TOVARN_BACKTRACE=1 in the environment to see a backtrace of this failure\n");
 }
 
 TEST(OtherLines, HaveTheirLayout)
@@ -224,7 +224,7 @@ TEST(OtherLines, HaveTheirLayout)
     write_nested_failure(nested, {"src\\report\\standard_error.cpp", 78, 9}, "bad text");
     EXPECT_EQ(nested.joined(),
               "failed at src\\report\\standard_error.cpp:78:9:\nbad text\n"
-              "thread failed while processing a failure. aborting.\n");
+              "the thread failed again while reporting a failure; the process ends at once\n");
 
     RecordingWriter overflow;
     write_stack_overflow(overflow, "main", 31);

@@ -16,10 +16,10 @@ namespace {
 constexpr DWORD fail_fast_status = 0xC0000409;  // STATUS_STACK_BUFFER_OVERRUN
 
 constexpr std::string_view note =
-    "note: run with `TOVARN_BACKTRACE=1` environment variable to display a backtrace\n";
+    "note: set TOVARN_BACKTRACE=1 in the environment to see a backtrace of this failure\n";
 constexpr std::string_view short_note =
-    "note: Some details are omitted, run with `TOVARN_BACKTRACE=full` for a verbose "
-    "backtrace.\n";
+    "note: only the frames of the run are shown; set TOVARN_BACKTRACE=full to see every "
+    "frame\n";
 
 std::wstring folder_of(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
 
@@ -273,7 +273,7 @@ TEST(FatalReport, SituationsThatEndAtOnce)
         {"fail-fast", std::nullopt, ""},
         {"nested", std::nullopt,
          "failed at src\\report\\standard_error.cpp:76:9:\nthe report could not be converted to "
-         "UTF-16 for the console\nthread failed while processing a failure. aborting.\n"},
+         "UTF-16 for the console\nthe thread failed again while reporting a failure; the process ends at once\n"},
         {"pending", std::nullopt,
          "fatal runtime error: I/O error: operation failed to complete synchronously, "
          "aborting\n"},
