@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii_names.hpp"
 #include "platform/command_line.hpp"
 #include "platform/environment.hpp"
 #include "platform/native_path.hpp"
@@ -20,21 +21,9 @@ namespace {
 using tovarn::EnvironmentMap;
 using tovarn::NativePath;
 
-// Stand-in for the system's ordinal case-insensitive order: both names compared unit by
-// unit after folding ASCII lower-case letters up, the shorter first on a common prefix.
-std::weak_ordering ascii_folded_order(std::u16string_view a, std::u16string_view b)
-{
-    auto fold = [](char16_t unit) -> char16_t {
-        return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 32) : unit;
-    };
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const char16_t x = fold(a[i]);
-        const char16_t y = fold(b[i]);
-        if (x != y) return x < y ? std::weak_ordering::less : std::weak_ordering::greater;
-    }
-    return a.size() <=> b.size();
-}
+// The system's ordinal case-insensitive order, reduced to ASCII: the work per entry is
+// the same, and the benchmark needs no Windows.
+constexpr auto ascii_folded_order = tovarn::testing::ascii_ordinal_ignoring_case;
 
 // The fastest of the repetitions: other work on the machine only ever adds time, so the
 // least time is the estimate that it disturbs least.
