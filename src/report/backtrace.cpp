@@ -117,7 +117,6 @@ void write_frame(ReportWriter write, SymbolServices& symbols, std::size_t index,
 {
     NumberText number = decimal_text(index);
     const std::string_view digits = number.view();
-    const std::string_view padding = std::string_view("    ").substr(0, digits.size() < 4 ? 4 - digits.size() : 0);
     const NumberText where = address_text(address);
 
     // The return address is one past the call: the call itself is the byte before.
@@ -130,7 +129,7 @@ void write_frame(ReportWriter write, SymbolServices& symbols, std::size_t index,
     const bool named = symbols.ready && symbols.from_address(symbols.process, call_site, &displacement, symbol);
     if (named) {
         const Utf8Text name(symbol->Name);
-        write_pieces(write, {padding, digits, ": ", where.view(), " - ", name.view(), "\n"});
+        write_pieces(write, {"  frame ", digits, ": ", name.view(), " (", where.view(), ")\n"});
     } else {
         // A stripped image, such as the launcher itself: its file name and the offset,
         // which its link map turns into a function.
@@ -151,8 +150,8 @@ void write_frame(ReportWriter write, SymbolServices& symbols, std::size_t index,
         const NumberText offset_digits = address_text(offset);
         std::string_view offset_text = offset_digits.view().substr(2);
         while (offset_text.size() > 1 && offset_text.front() == '0') offset_text.remove_prefix(1);
-        write_pieces(write, {padding, digits, ": ", where.view(), " - ", name.view(),
-                             offset == 0 ? "" : "+0x", offset == 0 ? "" : offset_text, "\n"});
+        write_pieces(write, {"  frame ", digits, ": ", name.view(), offset == 0 ? "" : "+0x",
+                             offset == 0 ? "" : offset_text, " (", where.view(), ")\n"});
     }
 
     if (!symbols.ready || symbols.line_from_address == nullptr) return;
@@ -165,7 +164,7 @@ void write_frame(ReportWriter write, SymbolServices& symbols, std::size_t index,
     }
     const Utf8Text file(line.FileName);
     const NumberText line_number = decimal_text(line.LineNumber);
-    write_pieces(write, {"                      at ", file.view(), ":", line_number.view(), "\n"});
+    write_pieces(write, {"      source: ", file.view(), ", line ", line_number.view(), "\n"});
 }
 
 }  // namespace

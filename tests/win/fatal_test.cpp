@@ -137,17 +137,25 @@ std::vector<std::string> lines_of(const std::string& text)
     return lines;
 }
 
-// The frame lines of a backtrace: "  N: 0x... - name", without the source lines under them.
+// The frame lines of a backtrace: "  frame N: name (0x...)", without the source lines under
+// them.
 std::vector<std::string> frame_lines(const std::string& report)
 {
     std::vector<std::string> frames;
     for (const std::string& line : lines_of(report)) {
-        const std::size_t colon = line.find(": 0x");
-        if (colon != std::string::npos && colon <= 4 && line.find(" - ") != std::string::npos) {
+        if (line.starts_with("  frame ") && line.find(": ") != std::string::npos &&
+            line.ends_with(")")) {
             frames.push_back(line);
         }
     }
     return frames;
+}
+
+// The name that a frame line shows.
+std::string frame_name(const std::string& frame)
+{
+    const std::size_t start = frame.find(": ") + 2;
+    return frame.substr(start, frame.rfind(" (0x") - start);
 }
 
 TEST(FatalReport, MissingParentFolderIsFourLines)
@@ -242,20 +250,20 @@ TEST(FatalReport, TailFollowsTheBacktraceVariable)
             // functions. Wine's dbghelp reads their names from the probe's DWARF.
             EXPECT_TRUE(tail.ends_with(short_note)) << tail;
             ASSERT_EQ(frames.size(), 2u) << tail;
-            EXPECT_TRUE(frames[0].starts_with("   0: 0x")) << frames[0];
-            EXPECT_TRUE(frames[0].ends_with(" - tovarn::probe_inner")) << frames[0];
-            EXPECT_TRUE(frames[1].ends_with(" - tovarn::probe_outer")) << frames[1];
+            EXPECT_TRUE(frames[0].starts_with("  frame 0: ")) << frames[0];
+            EXPECT_EQ(frame_name(frames[0]), "tovarn::probe_inner") << frames[0];
+            EXPECT_EQ(frame_name(frames[1]), "tovarn::probe_outer") << frames[1];
         } else {
             EXPECT_EQ(tail.find(short_note), std::string::npos);
             // Every frame: the failure's own calls above the probe's, the entry frame and
             // the thread's start below them.
             std::size_t inner = frames.size();
             for (std::size_t i = 0; i < frames.size(); ++i) {
-                if (frames[i].ends_with(" - tovarn::probe_inner")) inner = i;
+                if (frame_name(frames[i]) == "tovarn::probe_inner") inner = i;
             }
             ASSERT_LT(inner + 1, frames.size()) << tail;
             EXPECT_GE(inner, 2u) << tail;
-            EXPECT_TRUE(frames[inner + 1].ends_with(" - tovarn::probe_outer")) << tail;
+            EXPECT_EQ(frame_name(frames[inner + 1]), "tovarn::probe_outer") << tail;
             EXPECT_GE(frames.size(), inner + 5) << tail;
         }
     }
@@ -372,7 +380,7 @@ TEST(FatalReport, DbghelpBesideTheProgramIsNotLoaded)
         EXPECT_EQ(child.exit_code, 101u);
         EXPECT_EQ(child.error.find(marker), std::string::npos) << child.error;
         // The system's dbghelp did the work.
-        EXPECT_NE(child.error.find(" - tovarn::probe_inner\n"), std::string::npos) << child.error;
+        EXPECT_NE(child.error.find(": tovarn::probe_inner (0x"), std::string::npos) << child.error;
     }
     DeleteFileW(program.c_str());
     DeleteFileW(planted.c_str());
