@@ -4,13 +4,15 @@
 #   make test   builds everything and runs every suite
 # On a fresh machine each target first installs what is missing (as root), or prints
 # the apt-get line to run (as another user).
-.PHONY: all launcher demo test test-windows test-native deps wine-prefix clean
+.PHONY: all launcher demo test test-deps test-windows test-native deps wine-prefix clean
 
 all: launcher
 
 # Further suites and jobs (sanitizers, fuzzing, benchmarks) each live in a file of their
-# own under mk/; one that adds to `make test` appends its target to EXTRA_TESTS.
+# own under mk/; one that adds to `make test` appends its target to EXTRA_TESTS, and the
+# package groups it needs (see tools/ensure-deps) to TEST_DEPS.
 EXTRA_TESTS :=
+TEST_DEPS := build
 -include mk/*.mk
 
 deps:
@@ -34,7 +36,12 @@ demo: launcher wine-prefix
 	cmake --build --preset windows
 	tools/demo
 
-test: test-windows test-native $(EXTRA_TESTS)
+# Everything `make test` needs is checked at once, so that a missing set of packages is
+# named in one apt-get line.
+test: test-deps test-windows test-native $(EXTRA_TESTS)
+
+test-deps:
+	@tools/ensure-deps $(TEST_DEPS)
 
 test-windows: deps build/windows/build.ninja wine-prefix
 	cmake --build --preset windows

@@ -10,6 +10,7 @@ FUZZ_SECONDS ?= 600
 FUZZ_TARGETS ?=
 
 EXTRA_TESTS += test-sanitize test-fuzz
+TEST_DEPS += fuzz
 
 robustness-deps:
 	@tools/ensure-deps build fuzz
