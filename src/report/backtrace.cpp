@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/system_calls.hpp"
+#include "report/describe.hpp"
 
 #include <dbghelp.h>
 
@@ -67,22 +68,8 @@ struct Utf8Text {
 
     void put(std::uint32_t point)
     {
-        if (size + 4 > sizeof(bytes)) return;
-        if (point < 0x80) {
-            bytes[size++] = static_cast<char>(point);
-        } else if (point < 0x800) {
-            bytes[size++] = static_cast<char>(0xC0 | (point >> 6));
-            bytes[size++] = static_cast<char>(0x80 | (point & 0x3F));
-        } else if (point < 0x10000) {
-            bytes[size++] = static_cast<char>(0xE0 | (point >> 12));
-            bytes[size++] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-            bytes[size++] = static_cast<char>(0x80 | (point & 0x3F));
-        } else {
-            bytes[size++] = static_cast<char>(0xF0 | (point >> 18));
-            bytes[size++] = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-            bytes[size++] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-            bytes[size++] = static_cast<char>(0x80 | (point & 0x3F));
-        }
+        if (size + max_utf8_bytes > sizeof(bytes)) return;
+        size += encode_utf8(point, bytes + size);
     }
 
     explicit Utf8Text(const wchar_t* units)
