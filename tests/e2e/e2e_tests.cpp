@@ -4,6 +4,7 @@
 // own choosing, waits for it, and reads back what the stand-in recorded and what the
 // launcher wrote to standard error.
 
+#include "host_refusal.hpp"
 #include "launch_harness.hpp"
 
 #include <shellapi.h>
@@ -455,62 +456,6 @@ TEST_F(LauncherTest, RuntimeOutlivesALauncherEndedWhileItWaits)
 // ---------------------------------------------------------------------------------------
 // A javaw.exe that cannot be started: the fatal failure report
 
-// The system's text for an error code as the report shows it: FormatMessageW without
-// inserts, trailing white space removed.
-std::wstring system_text(DWORD code)
-{
-    wchar_t buffer[2048] = {};
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                   buffer, 2048, nullptr);
-    std::wstring text(buffer, n);
-    const std::wstring_view white = L"\t\n\v\f\r \u0085\u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005"
-                                    L"\u2006\u2007\u2008\u2009\u200a\u2028\u2029\u202f\u205f\u3000";
-    while (!text.empty() && white.find(text.back()) != std::wstring_view::npos) text.pop_back();
-    return text;
-}
-
-// The quoted form, for the characters that system texts hold: the short escapes, code
-// point escapes for controls and the invisible spaces and marks, the rest as itself.
-std::string quoted_form(std::wstring_view text)
-{
-    std::string out = "\"";
-    for (wchar_t unit : text) {
-        switch (unit) {
-        case L'"': out += "\\\""; continue;
-        case L'\\': out += "\\\\"; continue;
-        case L'\0': out += "\\0"; continue;
-        case L'\t': out += "\\t"; continue;
-        case L'\r': out += "\\r"; continue;
-        case L'\n': out += "\\n"; continue;
-        default: break;
-        }
-        const unsigned point = unit;
-        const bool invisible = point < 0x20 || (point >= 0x7F && point <= 0xA0) || point == 0xAD ||
-                               (point >= 0x2000 && point <= 0x200F) || (point >= 0x2028 && point <= 0x202F) ||
-                               (point >= 0x205F && point <= 0x206F) || point == 0x3000 || point == 0xFEFF;
-        if (invisible) {
-            char escape[16];
-            std::snprintf(escape, sizeof escape, "\\u{%x}", point);
-            out += escape;
-        } else {
-            out += narrow(std::wstring_view(&unit, 1));
-        }
-    }
-    return out + "\"";
-}
-
-// The categories of the codes that starting a program from a file or a folder can give.
-const char* category_name(DWORD code)
-{
-    switch (code) {
-    case 2: case 3: return "NotFound";
-    case 5: return "PermissionDenied";
-    case 267: return "NotADirectory";
-    case 336: return "IsADirectory";
-    default: return "Uncategorized";
-    }
-}
-
 // The error that CreateProcessW gives for `program` here, found by trying it.
 DWORD creation_error(const std::wstring& program)
 {
@@ -526,14 +471,6 @@ DWORD creation_error(const std::wstring& program)
         return 0;
     }
     return GetLastError();
-}
-
-// The report's first three lines for a launcher whose runtime cannot be started.
-std::string spawn_failure_header(DWORD thread_id, DWORD code)
-{
-    return "\nthread 'main' (" + std::to_string(thread_id) + ") " + std::string(failure_verb) +
-           " at src\\main:40:10:\n" + "Nie udało się uruchomić procesu Java: Os { code: " + std::to_string(code) +
-           ", kind: " + category_name(code) + ", message: " + quoted_form(system_text(code)) + " }\n";
 }
 
 struct Ended {
