@@ -1,6 +1,8 @@
-// Fuzz target: append_argument and build_command_line.
+// Fuzz target: append_argument, build_command_line, and the splitter that reads a command
+// line back (split_arguments, split_command_line).
 //
-// Input: lines (see fuzz_input.hpp); the first is the program, the rest are arguments.
+// Input: lines (see fuzz_input.hpp); the first is the program, the rest are arguments. The
+// whole input, line feeds included, is also taken as one raw command line.
 //
 // Invariants:
 //   1. build_command_line fails exactly when an argument holds a NUL unit, and then with
@@ -10,25 +12,34 @@
 //      argument one space and what append_argument writes for it; and the string's own
 //      terminator is the NUL that follows.
 //   3. An argument is written in quotes exactly when it is empty or holds a space or a tab.
-//   4. Split back by the CommandLineToArgvW rules (argv_split.hpp), each argument's text
-//      gives exactly that argument, and the whole line gives exactly the argument list
-//      after the program token, which is the program itself when it holds no quotation
-//      mark (the program is never escaped, so one with a quotation mark cannot round-trip).
+//   4. Split back by the splitter, each argument's text gives exactly that argument, and
+//      the whole line gives exactly the argument list after the program token, which is the
+//      program itself when it holds no quotation mark (the program is never escaped, so one
+//      with a quotation mark cannot round-trip).
 //   5. The line holds no NUL unit when the program holds none.
+//   6. Passing arguments on is stable: whatever raw line a launcher is started with, the
+//      arguments it splits from it, written after a program by build_command_line, split
+//      back to exactly themselves.
+//
+// The splitter is the launcher's own, so that only one exists; before fuzzing it is held to
+// the documented examples below, and under Wine it is compared with the real
+// CommandLineToArgvW (tests/win/command_line_roundtrip_test.cpp).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "argv_split.hpp"
 #include "fuzz_input.hpp"
 #include "platform/command_line.hpp"
 
 namespace {
 
 using namespace tovarn;
-using namespace tovarn::fuzz;
+using tovarn::fuzz::check;
+using tovarn::fuzz::decode_fields;
+using tovarn::fuzz::decode_units;
+using tovarn::fuzz::show;
 
 bool is_nul_failure(const Failure& failure)
 {
@@ -45,8 +56,8 @@ std::string show_all(const std::vector<std::u16string>& list)
     return text;
 }
 
-// Microsoft's documented examples, so that a fault in the oracle shows before it can hide
-// or invent one in the code under test.
+// Microsoft's documented examples, so that a fault in the splitter shows as itself before
+// it can hide or invent one in the round trips below.
 void check_splitter()
 {
     struct Case {
@@ -83,6 +94,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // 6: a raw line, split as the launcher splits its own, passed on and split again.
+    {
+        const std::u16string raw = decode_units(data, size);
+        const std::vector<std::u16string> tokens = split_command_line(raw);
+        const std::vector<std::u16string> forwarded(tokens.begin() + 1, tokens.end());
+        const std::u16string runtime = u"C:\\App\\jre\\bin\\javaw.exe";
+        auto passed_on = build_command_line(runtime, forwarded);
+        if (passed_on) {
+            std::vector<std::u16string> again = split_command_line(*passed_on);
+            again.erase(again.begin());
+            check(again == forwarded, "arguments passed on split back to themselves",
+                  [&] { return show(raw) + "\n" + show(*passed_on); });
+        } else {
+            check(raw.find(u'\0') != std::u16string::npos,
+                  "only a NUL unit stops arguments from being passed on", [&] { return show(raw); });
+        }
+    }
+
     std::vector<std::u16string> fields = decode_fields(data, size);
     const std::u16string program = std::move(fields.front());
     const std::vector<std::u16string> arguments(fields.begin() + 1, fields.end());
