@@ -7,6 +7,7 @@
 
 #include "function_ref.hpp"
 #include "platform/native_path.hpp"
+#include "release_inputs.hpp"
 
 namespace tovarn {
 
@@ -51,10 +52,13 @@ inline constexpr std::u16string_view library_folder_name = u"lib";
 inline constexpr std::u16string_view class_path_wildcard = u"*";
 inline constexpr std::u16string_view class_path_option = u"-cp";
 inline constexpr std::u16string_view runtime_home_variable = u"JAVA_HOME";
-inline constexpr std::u16string_view main_class = u"qv.molvex.qv.zavodesktop.Launcher";
+// The class whose main method the runtime runs, as the release inputs name it.
+inline constexpr std::u16string_view main_class = release::main_class;
 
-// Works out what to start from the launcher's own executable path. Calls `exists` at
-// most once, with the program path, and asks nothing else of the system.
+// Works out what to start from the launcher's own executable path, with the release's
+// main class and runtime options and no arguments passed on (launch_settings.hpp has the
+// form with other settings). Calls `exists` at most once, with the program path, and asks
+// nothing else of the system.
 [[nodiscard]] PlanOutcome plan_launch(const NativePath& executable_path, ExistenceTest exists);
 
 }  // namespace tovarn

@@ -1,7 +1,9 @@
 #include "launch_plan.hpp"
+#include "launch_settings.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <variant>
 #include <vector>
@@ -91,6 +93,64 @@ TEST(PlanLaunch, KeepsUnpairedSurrogatesOutsideTheClassPath)
     EXPECT_EQ(ready->plan.environment_overrides[0].value, home);
     ASSERT_EQ(ready->plan.arguments.size(), 3u);
     EXPECT_EQ(ready->plan.arguments[1], u"C:\\A\xFFFD" u"b\\lib\\*");
+}
+
+TEST(PlanLaunch, PlacesRuntimeOptionsMainClassAndForwardedArguments)
+{
+    using Arguments = std::vector<std::u16string>;
+    const std::u16string lone_low(1, u'\xDC00');
+    const std::u16string_view options[] = {u"-Xmx512m", u"-Dapp.title=Mój \"Edytor\""};
+    const std::u16string forwarded[] = {u"", u"C:\\Users\\Łukasz\\list 1.txt", u"-cp",
+                                        u"a\\\"b", lone_low};
+    const std::u16string class_path = u"D:\\Apps\\Demo Folder\\lib\\*";
+
+    Arguments release_default(release::runtime_options.begin(), release::runtime_options.end());
+    release_default.insert(release_default.end(),
+                           {u"-cp", class_path, std::u16string(release::main_class)});
+
+    struct Case {
+        const char* what;
+        LaunchSettings settings;
+        Arguments arguments;
+    };
+    const Case cases[] = {
+        {"the release's, by default", {}, release_default},
+        {"another main class, no options", {.main_class = u"org.example.Main", .runtime_options = {}},
+         {u"-cp", class_path, u"org.example.Main"}},
+        {"options before the class path, in order",
+         {.main_class = u"a.B", .runtime_options = options},
+         {u"-Xmx512m", u"-Dapp.title=Mój \"Edytor\"", u"-cp", class_path, u"a.B"}},
+        {"forwarded after the main class, unit for unit, whatever they look like",
+         {.main_class = u"a.B", .runtime_options = {}, .forwarded_arguments = forwarded},
+         {u"-cp", class_path, u"a.B", u"", u"C:\\Users\\Łukasz\\list 1.txt", u"-cp",
+          u"a\\\"b", lone_low}},
+        {"all three",
+         {.main_class = u"a.B", .runtime_options = options,
+          .forwarded_arguments = std::span(forwarded).first(2)},
+         {u"-Xmx512m", u"-Dapp.title=Mój \"Edytor\"", u"-cp", class_path, u"a.B", u"",
+          u"C:\\Users\\Łukasz\\list 1.txt"}},
+    };
+    const NativePath program = path(u"D:\\Apps\\Demo Folder\\jre\\bin\\javaw.exe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingTest exists{true, {}};
+        PlanOutcome outcome = plan_launch(path(u"D:\\Apps\\Demo Folder\\start.exe"), exists, c.settings);
+
+        ASSERT_EQ(exists.asked, std::vector<NativePath>{program});
+        const auto* ready = std::get_if<Ready>(&outcome);
+        ASSERT_NE(ready, nullptr);
+        EXPECT_EQ(ready->plan.arguments, c.arguments);
+        // The rest of the plan does not depend on the settings.
+        EXPECT_EQ(ready->plan.program, program);
+        ASSERT_EQ(ready->plan.environment_overrides.size(), 1u);
+        EXPECT_EQ(ready->plan.environment_overrides[0].value, u"D:\\Apps\\Demo Folder\\jre");
+    }
+
+    // Nothing to start: the arguments to pass on change nothing about that.
+    RecordingTest absent{false, {}};
+    EXPECT_TRUE(std::holds_alternative<RuntimeAbsent>(
+        plan_launch(path(u"C:\\Tool\\x.exe"), absent, {.forwarded_arguments = forwarded})));
+    EXPECT_EQ(absent.asked, std::vector<NativePath>{path(u"C:\\Tool\\jre\\bin\\javaw.exe")});
 }
 
 TEST(PlanLaunch, AbsentRuntimeAfterOneTestOfTheProgram)
