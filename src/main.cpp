@@ -4,7 +4,9 @@
 #include "report/entry.hpp"
 #include "run_sequence.hpp"
 
-// The launcher takes no arguments: whatever the C runtime prepared of them is not read.
+// Whatever the C runtime prepared of the arguments is never read. A release that passes the
+// launcher's arguments on splits its command line itself (launcher_arguments), by the rules
+// the runtime will split it by again; any other release does not look at it at all.
 int main()
 {
     return tovarn::run_guarded(

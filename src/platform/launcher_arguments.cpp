@@ -1,0 +1,21 @@
+#include "platform/launcher_arguments.hpp"
+
+#include <cwchar>
+
+#include "platform/command_line.hpp"
+#include "platform/win32.hpp"
+
+namespace tovarn {
+
+std::vector<std::u16string> launcher_arguments()
+{
+    // GetCommandLineW cannot fail: it hands out the line the process was created with. It is
+    // called directly rather than through the system call table, whose every entry each image
+    // carries, so that a launcher that does not pass its arguments on never names it.
+    const wchar_t* line = ::GetCommandLineW();
+    std::vector<std::u16string> tokens = split_command_line(from_wide(line, std::wcslen(line)));
+    tokens.erase(tokens.begin());
+    return tokens;
+}
+
+}  // namespace tovarn
