@@ -1,15 +1,17 @@
 // The child splits its command line by the rules of CommandLineToArgvW; these tests hand
-// the built command lines to the real one and expect the program and the arguments back.
+// the built command lines to the real one, and to the launcher's own splitter (which reads
+// the launcher's command line when a release passes its arguments on), and expect the
+// program and the arguments back from both.
 #include "platform/command_line.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <iostream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "argument_lists.hpp"
 #include "platform/win32.hpp"
 
 #include <shellapi.h>
@@ -62,44 +64,20 @@ std::string round_trip_mismatch(const std::u16string& program, const Tokens& arg
     Tokens expected{program};
     expected.insert(expected.end(), arguments.begin(), arguments.end());
     const Tokens got = split(*built);
-    if (got == expected) return {};
-    return "line " + visible({*built}) + "\n  expected " + visible(expected) + "\n  got      " +
-           visible(got);
+    const Tokens ours = split_command_line(*built);
+    if (got == expected && ours == expected) return {};
+    return "line " + visible({*built}) + "\n  expected " + visible(expected) +
+           "\n  CommandLineToArgvW " + visible(got) + "\n  split_command_line " + visible(ours);
 }
 
 const std::u16string program_with_space = u"C:\\Program Files\\TovarnLauncher\\jre\\bin\\javaw.exe";
 
 TEST(CommandLineRoundTrip, HardArguments)
 {
-    const std::u16string lone_high(1, u'\xD800');
-    const std::u16string lone_low(1, u'\xDFFF');
-    struct Case {
-        const char* what;
-        Tokens arguments;
-    };
-    const Case cases[] = {
-        {"none", {}},
-        {"the launcher's own",
-         {u"-cp", u"C:\\Program Files\\TovarnLauncher\\lib\\*", u"qv.molvex.qv.zavodesktop.Launcher"}},
-        {"empty ones", {u"", u"", u"x", u""}},
-        {"spaces", {u" ", u"  a  b  ", u"a b"}},
-        {"tabs", {u"\t", u"a\tb", u"\t\t"}},
-        {"quotes", {u"\"", u"\"\"", u"a\"b", u"\"a b\"", u"\" \"\"\""}},
-        {"backslashes before quotes",
-         {u"\\\"", u"\\\\\"", u"\\\\\\\"", u"a\\\\\\\\\"b c", u"\\\"\\\"\\\\\""}},
-        {"backslashes at the end",
-         {u"\\", u"\\\\", u"C:\\my dir\\", u"C:\\dir\\", u"a b\\\\\\", u"\\ \\"}},
-        {"backslashes alone in the middle", {u"a\\b", u"a\\\\b c", u"\\\\server\\share"}},
-        {"line feeds and vertical tabs", {u"\n", u"a\nb", u"\n \n", u"\v", u"a\r\nb"}},
-        {"paired surrogates", {u"\U0001F600", u"a \U0001F600\"", u"\U00010000\\"}},
-        {"lone surrogates",
-         {lone_high, lone_low, lone_low + lone_high, u"a " + lone_high + u"\"\\", lone_high + u"\\"}},
-        {"non-ASCII", {u"Zażółć gęślą jaźń", u"\u00A0", u"\u3000x", u"\uFEFF", u"\uFFFF"}},
-    };
     const std::u16string programs[] = {program_with_space, u"D:\\Apps\\jre\\bin\\javaw.exe",
                                        u"C:\\Zażółć\\jre\\bin\\javaw.exe"};
     for (const std::u16string& program : programs) {
-        for (const Case& c : cases) {
+        for (const testing::ArgumentList& c : testing::hard_argument_lists()) {
             SCOPED_TRACE(c.what);
             const std::string mismatch = round_trip_mismatch(program, c.arguments);
             EXPECT_TRUE(mismatch.empty()) << mismatch;
@@ -107,57 +85,37 @@ TEST(CommandLineRoundTrip, HardArguments)
     }
 }
 
-// Arguments put together from pieces that matter to the splitting rules, weighted towards
-// quotes and runs of backslashes, which interact.
-class ArgumentGenerator {
-public:
-    explicit ArgumentGenerator(std::uint64_t seed) : random_(seed) {}
-
-    Tokens arguments()
-    {
-        Tokens list(below(6));
-        for (std::u16string& argument : list) argument = one_argument();
-        return list;
-    }
-
-    const std::u16string& program() { return programs_[below(std::size(programs_))]; }
-
-private:
-    std::size_t below(std::size_t bound)
-    {
-        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random_);
-    }
-
-    std::u16string one_argument()
-    {
-        std::u16string argument;
-        const std::size_t pieces = below(8) == 0 ? 0 : below(12);
-        for (std::size_t i = 0; i < pieces; ++i) argument += pieces_[below(std::size(pieces_))];
-        return argument;
-    }
-
-    std::mt19937_64 random_;
-    const std::u16string pieces_[22] = {
-        u" ", u" ", u"\t", u"\"", u"\"", u"\"", u"\\", u"\\", u"\\", u"\\\\\\", u"\n", u"\v",
-        u"a", u"Z", u"*", u"=", u"ł", u"\u00A0", u"\U0001F600", std::u16string(1, u'\xD83D'),
-        std::u16string(1, u'\xDE00'), u"-cp",
+// Lines that no build_command_line writes: the two splitters agree on them all the same.
+// Left out: two quotation marks in a row inside quotes. The C runtime's documented rule,
+// which split_command_line follows, reads one literal mark and stays in quotes; Wine's
+// CommandLineToArgvW reads the mark and leaves quotes. build_command_line never writes that
+// pair (it escapes every mark), so the runtime reads what the launcher passes on either way.
+TEST(CommandLineRoundTrip, SplittersAgreeOnRawLines)
+{
+    const std::u16string lone(1, u'\xDC00');
+    const std::u16string_view programs[] = {u"\"C:\\a b\\p.exe\"", u"p.exe", u"\"C:\\a\\\"",
+                                            u"\"\"", u"\"p\"x", u""};
+    const std::u16string tails[] = {
+        u"", u" ", u" \t ", u" a  \t b ", u" \"\"", u" \"\" \"\"", u" a\"b c\"d", u" a\\\"b",
+        u" a\\\\\"b c\" d", u" a\\\\\\\"b", u" \\\\server\\share\\ x\\", u" \"C:\\my dir\\\\\"",
+        u" a\"\"b", u" a \"b c", u" a \"", u" a\nb \v", u" " + lone + u"\"x " + lone,
+        u" \U0001F600\"\t\"",
     };
-    // Realistic paths: a program path holds no quotation mark, and the first token is split
-    // by its own rule (everything up to the next quotation mark).
-    const std::u16string programs_[5] = {
-        program_with_space,
-        u"D:\\Apps\\TovarnLauncher\\jre\\bin\\javaw.exe",
-        u"C:\\Użytkownicy\\Łukasz\\Gry i programy\\jre\\bin\\javaw.exe",
-        u"\\\\server\\share\\Tovarn Launcher\\jre\\bin\\javaw.exe",
-        u"C:\\" + std::u16string(1, u'\xDC00') + u"\\jre\\bin\\javaw.exe",
-    };
-};
+    for (std::u16string_view program : programs) {
+        for (const std::u16string& tail : tails) {
+            const std::u16string line = std::u16string(program) + tail;
+            // For an empty line CommandLineToArgvW names the running program instead.
+            if (line.empty()) continue;
+            EXPECT_EQ(visible(split_command_line(line)), visible(split(line))) << visible({line});
+        }
+    }
+}
 
 TEST(CommandLineRoundTrip, GeneratedArgumentLists)
 {
     constexpr std::size_t list_count = 100'000;
     constexpr std::size_t shown = 5;
-    ArgumentGenerator generator(0x70'56'41'52'4E'2D'31ULL);
+    testing::ArgumentGenerator generator(0x70'56'41'52'4E'2D'31ULL);
     std::size_t mismatches = 0;
     for (std::size_t i = 0; i < list_count; ++i) {
         const std::u16string& program = generator.program();

@@ -1,0 +1,98 @@
+// A forwarded command line longer than CreateProcessW takes (32,767 units with the
+// terminator, as Windows documents it). Wine's CreateProcessW does not refuse such a line:
+// it starts the child with the line cut to 32,766 units (measured with a probe). So the
+// launcher's part is checked here, at the seam: CreateProcessW is handed the whole line,
+// uncut, and its refusal is what spawn_child fails with, which the run sequence reports at
+// its spawn failure point (see fault_injection_test.cpp).
+#include "platform/child_process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "launch_settings.hpp"
+#include "platform/command_line.hpp"
+#include "platform/win32.hpp"
+#include "seam.hpp"
+
+#include <shellapi.h>
+
+namespace tovarn {
+namespace {
+
+using testing::ScopedCall;
+
+constexpr std::size_t create_process_limit = 32767;  // units, the terminator included
+
+// What Windows might answer; the launcher reports whatever code the call gives.
+constexpr DWORD refusal = ERROR_FILENAME_EXCED_RANGE;
+
+std::u16string* received = nullptr;
+
+BOOL WINAPI refusing_create_process(LPCWSTR, LPWSTR command_line, LPSECURITY_ATTRIBUTES,
+                                    LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCWSTR,
+                                    LPSTARTUPINFOW, LPPROCESS_INFORMATION)
+{
+    *received = reinterpret_cast<const char16_t*>(command_line);
+    SetLastError(refusal);
+    return FALSE;
+}
+
+std::vector<std::u16string> split_by_the_system(const std::u16string& line)
+{
+    int count = 0;
+    LPWSTR* split = ::CommandLineToArgvW(as_wide(line), &count);
+    if (split == nullptr) return {};
+    std::vector<std::u16string> tokens;
+    for (int i = 0; i < count; ++i) tokens.emplace_back(reinterpret_cast<const char16_t*>(split[i]));
+    ::LocalFree(split);
+    return tokens;
+}
+
+TEST(LongCommandLine, ReachesCreateProcessWholeAndItsRefusalIsTheFailure)
+{
+    // Arguments that quoting lengthens (quotes, backslash runs before them), so that the
+    // line the launcher builds is longer than the line it was given.
+    std::vector<std::u16string> forwarded;
+    for (int i = 0; i < 40; ++i) {
+        forwarded.push_back(u"C:\\Users\\Łukasz\\Dokumenty " + std::u16string(300, u'x') +
+                            u"\\\\\"" + std::u16string(1, u'\xD800') + std::u16string(400, u'"') +
+                            u"\\\\");
+    }
+    auto exists = [](const NativePath&) { return true; };
+    PlanOutcome outcome = plan_launch(NativePath{u"C:\\Program Files\\App\\start.exe"}, exists,
+                                      {.forwarded_arguments = forwarded});
+    auto* ready = std::get_if<Ready>(&outcome);
+    ASSERT_NE(ready, nullptr);
+
+    std::u16string line;
+    received = &line;
+    const ScopedCall create{system_calls.CreateProcessW, refusing_create_process};
+    const Result<ChildProcess> child = spawn_child(ready->plan);
+    received = nullptr;
+
+    ASSERT_FALSE(child.has_value());
+    const auto* error = std::get_if<SystemError>(&child.error().form);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->code, static_cast<std::int32_t>(refusal));
+
+    const Result<std::u16string> built =
+        build_command_line(ready->plan.program.units, ready->plan.arguments);
+    ASSERT_TRUE(built.has_value());
+    EXPECT_GT(line.size() + 1, create_process_limit);
+    EXPECT_EQ(line.size(), built->size());
+    EXPECT_TRUE(line == *built) << "the line that reached CreateProcessW is not the one built";
+
+    std::vector<std::u16string> expected{ready->plan.program.units};
+    expected.insert(expected.end(), ready->plan.arguments.begin(), ready->plan.arguments.end());
+    const std::vector<std::u16string> tokens = split_by_the_system(line);
+    EXPECT_TRUE(tokens == expected) << "the line does not split back to every argument";
+    ASSERT_GE(tokens.size(), forwarded.size());
+    EXPECT_TRUE(std::equal(forwarded.begin(), forwarded.end(), tokens.end() - forwarded.size()));
+}
+
+}  // namespace
+}  // namespace tovarn
