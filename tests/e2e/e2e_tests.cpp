@@ -6,6 +6,7 @@
 
 #include "host_refusal.hpp"
 #include "launch_harness.hpp"
+#include "release_expectations.hpp"
 
 #include <shellapi.h>
 
@@ -201,14 +202,14 @@ void check_received(const AppFolder& app, const std::wstring& current_dir, const
     EXPECT_EQ(printable(homes[0]), printable(java_home));
     EXPECT_EQ(printable(record->current_dir), printable(current_dir));
 
-    // Split back by the rules a Windows program uses: the program and the three arguments.
+    // Split back by the rules a Windows program uses: the program and the release's arguments.
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(record->command_line.c_str(), &argc);
     ASSERT_NE(argv, nullptr);
     const std::vector<std::wstring> args(argv, argv + argc);
     LocalFree(argv);
-    const std::vector<std::wstring> expected_args = {app.program(), L"-cp", join(join(app.dir(), L"lib"), L"*"),
-                                                     main_class};
+    std::vector<std::wstring> expected_args = expected::runtime_arguments(join(join(app.dir(), L"lib"), L"*"));
+    expected_args.insert(expected_args.begin(), app.program());
     EXPECT_EQ(args, expected_args);
 
     EXPECT_EQ(record->stdin_handle, handle_none);
@@ -218,29 +219,32 @@ void check_received(const AppFolder& app, const std::wstring& current_dir, const
 
 TEST_F(LauncherTest, RuntimeReceivesItsCommandLineAndJavaHome)
 {
-    const std::wstring mc = main_class;
+    const std::wstring mc = expected::main_class;
+    const std::wstring options = expected::runtime_options_text();
     const ReceivedCase cases[] = {
         {"plain folder", L"@\\Tool", {}, L"",
-         L"\"@\\Tool\\jre\\bin\\javaw.exe\" -cp @\\Tool\\lib\\* " + mc, L"@\\Tool\\jre"},
+         L"\"@\\Tool\\jre\\bin\\javaw.exe\" " + options + L"-cp @\\Tool\\lib\\* " + mc, L"@\\Tool\\jre"},
         {"folder with spaces", L"@\\Program Files\\Demo Folder", {}, L"",
-         L"\"@\\Program Files\\Demo Folder\\jre\\bin\\javaw.exe\" -cp \"@\\Program Files\\Demo Folder\\lib\\*\" " + mc,
+         L"\"@\\Program Files\\Demo Folder\\jre\\bin\\javaw.exe\" " + options + L"-cp \"@\\Program Files\\Demo Folder\\lib\\*\" " + mc,
          L"@\\Program Files\\Demo Folder\\jre"},
         {"Polish letters", L"@\\Łódź", {}, L"",
-         L"\"@\\Łódź\\jre\\bin\\javaw.exe\" -cp @\\Łódź\\lib\\* " + mc, L"@\\Łódź\\jre"},
+         L"\"@\\Łódź\\jre\\bin\\javaw.exe\" " + options + L"-cp @\\Łódź\\lib\\* " + mc, L"@\\Łódź\\jre"},
         {"Polish letters and spaces", L"@\\Zażółć gęślą jaźń", {}, L"",
-         L"\"@\\Zażółć gęślą jaźń\\jre\\bin\\javaw.exe\" -cp \"@\\Zażółć gęślą jaźń\\lib\\*\" " + mc,
+         L"\"@\\Zażółć gęślą jaźń\\jre\\bin\\javaw.exe\" " + options + L"-cp \"@\\Zażółć gęślą jaźń\\lib\\*\" " + mc,
          L"@\\Zażółć gęślą jaźń\\jre"},
         {"another file name, no lib folder", L"@\\Other",
          {.library_folder = false, .launcher_name = L"start.exe"}, L"",
-         L"\"@\\Other\\jre\\bin\\javaw.exe\" -cp @\\Other\\lib\\* " + mc, L"@\\Other\\jre"},
+         L"\"@\\Other\\jre\\bin\\javaw.exe\" " + options + L"-cp @\\Other\\lib\\* " + mc, L"@\\Other\\jre"},
         {"launcher arguments are ignored", L"@\\Args", {}, L"--verbose \"x y\" -cp C:\\elsewhere\\* Main",
-         L"\"@\\Args\\jre\\bin\\javaw.exe\" -cp @\\Args\\lib\\* " + mc, L"@\\Args\\jre"},
+         L"\"@\\Args\\jre\\bin\\javaw.exe\" " + options + L"-cp @\\Args\\lib\\* " + mc, L"@\\Args\\jre"},
     };
     // The launcher is started from a folder other than its own: the runtime starts there too.
     const std::wstring current_dir = under_root(L"elsewhere");
     make_folder(current_dir);
     for (const ReceivedCase& c : cases) {
         SCOPED_TRACE(c.what);
+        // A release that passes its arguments on: forwarding_test.cpp checks what they become.
+        if (release::forward_arguments && !c.arguments.empty()) continue;
         const AppFolder app(replace_all(c.folder, L"@", root_), c.layout);
         check_received(app, current_dir, c.arguments, replace_all(c.command_line, L"@", root_),
                        replace_all(c.java_home, L"@", root_));
@@ -265,7 +269,9 @@ TEST_F(LauncherTest, AtADriveRootNoSeparatorIsDoubled)
     remove_tree(root, true);
     {
         const AppFolder app(root, {});
-        check_received(app, root_, L"", L"\"" + d + L":\\jre\\bin\\javaw.exe\" -cp " + d + L":\\lib\\* " + main_class,
+        check_received(app, root_, L"",
+                       L"\"" + d + L":\\jre\\bin\\javaw.exe\" " + expected::runtime_options_text() + L"-cp " + d +
+                           L":\\lib\\* " + expected::main_class,
                        d + L":\\jre");
     }
     remove_tree(root, true);

@@ -1,0 +1,240 @@
+// A release that passes the launcher's arguments on (TOVARN_FORWARD_ARGUMENTS=ON): the real
+// launcher is started with a command line of the test's making, and the stand-in runtime
+// must split its own line back to exactly the launcher's arguments after the main class,
+// unit for unit. In a build that does not forward, every test here is skipped; the other
+// end-to-end tests then check that arguments are ignored.
+
+#include "host_refusal.hpp"
+#include "launch_harness.hpp"
+#include "release_expectations.hpp"
+
+#include <shellapi.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "argument_lists.hpp"
+#include "platform/command_line.hpp"
+
+namespace tovarn::e2e::harness {
+namespace {
+
+using Arguments = std::vector<std::wstring>;
+
+constexpr std::size_t create_process_limit = 32767;  // units, the terminator included
+constexpr std::string_view spawn_failed = "Nie udało się uruchomić procesu Java";
+
+Arguments split_by_the_system(const std::wstring& line)
+{
+    int count = 0;
+    LPWSTR* split = CommandLineToArgvW(line.c_str(), &count);
+    if (split == nullptr) return {L"<CommandLineToArgvW failed>"};
+    Arguments tokens(split, split + count);
+    LocalFree(split);
+    return tokens;
+}
+
+Arguments wide_list(const std::vector<std::u16string>& list)
+{
+    Arguments out;
+    for (const std::u16string& item : list) out.push_back(expected::wide(item));
+    return out;
+}
+
+// The command line as the launcher's own quoting writes it.
+std::wstring command_line(const std::wstring& program, const Arguments& arguments)
+{
+    std::vector<std::u16string> units;
+    for (const std::wstring& argument : arguments) units.push_back(expected::units(argument));
+    const Result<std::u16string> line = build_command_line(expected::units(program), units);
+    return line ? expected::wide(*line) : std::wstring(L"<refused>");
+}
+
+std::string shown(const Arguments& list)
+{
+    std::string text;
+    for (const std::wstring& item : list) text += "[" + printable(item) + "]";
+    return text;
+}
+
+class Forwarding : public ScratchTest {
+protected:
+    void SetUp() override
+    {
+        ScratchTest::SetUp();
+        if (!release::forward_arguments) {
+            GTEST_SKIP() << "this build does not pass the launcher's arguments on "
+                            "(TOVARN_FORWARD_ARGUMENTS is OFF)";
+        }
+        folder_ = under_root(L"App Folder");
+        make_folder(join(folder_, L"jre\\bin"));
+        make_folder(join(folder_, L"lib"));
+        launcher_ = join(folder_, L"TovarnLauncher.exe");
+        copy_file(launcher_source(), launcher_);
+        copy_file(stand_in_source(), program());
+    }
+
+    [[nodiscard]] std::wstring program() const { return join(folder_, L"jre\\bin\\javaw.exe"); }
+    [[nodiscard]] std::wstring record_path() const { return join(folder_, L"jre\\bin\\record.bin"); }
+    [[nodiscard]] std::wstring class_path() const { return join(folder_, L"lib\\*"); }
+
+    // What the runtime should be started with when the launcher is given `forwarded`.
+    [[nodiscard]] Arguments runtime_tokens(const Arguments& forwarded) const
+    {
+        Arguments tokens = expected::runtime_arguments(class_path(), forwarded);
+        tokens.insert(tokens.begin(), program());
+        return tokens;
+    }
+
+    // The launcher's command line for `forwarded`: its path in quotes, then the arguments.
+    [[nodiscard]] std::wstring launcher_line(const Arguments& forwarded) const
+    {
+        return command_line(launcher_, forwarded);
+    }
+
+    // The runtime's command line for `forwarded`, as the launcher's quoting writes it.
+    [[nodiscard]] std::wstring runtime_line(const Arguments& forwarded) const
+    {
+        return command_line(program(), expected::runtime_arguments(class_path(), forwarded));
+    }
+
+    struct Ended {
+        std::optional<DWORD> status;
+        DWORD thread_id = 0;
+        std::string report;  // standard error
+        std::optional<RuntimeRecord> record;
+    };
+
+    // Starts the launcher with exactly `line` as its command line.
+    [[nodiscard]] Ended run(const std::wstring& line) const
+    {
+        DeleteFileW(record_path().c_str());
+        const std::wstring prefix = L"\"" + launcher_ + L"\"";
+        Pipe err = make_pipe();
+        Running launcher;
+        {
+            Launch launch;
+            // The harness writes the quoted path, one space and the arguments.
+            if (line.size() > prefix.size()) launch.arguments = line.substr(prefix.size() + 1);
+            launch.stderr_handle = err.write.get();
+            launcher = start(launcher_, launch);
+        }
+        err.write.reset();
+        Ended ended;
+        if (!launcher.process) return ended;
+        ended.thread_id = launcher.thread_id;
+        ended.status = wait_for_exit(launcher.process.get());
+        ended.report = read_available(err.read.get());
+        ended.record = read_record(record_path());
+        return ended;
+    }
+
+    // Passes `forwarded` on and checks what the runtime received: exactly the command line
+    // that the launcher's quoting writes for it, which splits back to the program, the
+    // release's arguments and every forwarded argument unchanged.
+    void expect_forwarded(const Arguments& forwarded) const
+    {
+        const std::wstring line = launcher_line(forwarded);
+        Arguments given = forwarded;
+        given.insert(given.begin(), launcher_);
+        ASSERT_EQ(shown(split_by_the_system(line)), shown(given)) << "the test's own line is wrong";
+
+        const Ended ended = run(line);
+        ASSERT_EQ(ended.status, 0u) << ended.report;
+        EXPECT_EQ(ended.report, "");
+        ASSERT_TRUE(ended.record) << "the runtime left no record";
+        EXPECT_EQ(shown(split_by_the_system(ended.record->command_line)), shown(runtime_tokens(forwarded)));
+        EXPECT_EQ(printable(ended.record->command_line), printable(runtime_line(forwarded)));
+    }
+
+    std::wstring folder_;
+    std::wstring launcher_;
+};
+
+TEST_F(Forwarding, HardArgumentsArriveUnitForUnit)
+{
+    for (const testing::ArgumentList& c : testing::hard_argument_lists()) {
+        SCOPED_TRACE(c.what);
+        expect_forwarded(wide_list(c.arguments));
+    }
+}
+
+TEST_F(Forwarding, GeneratedArgumentListsArriveUnitForUnit)
+{
+    testing::ArgumentGenerator generator(0x46'57'44'2D'45'32'45ULL);
+    for (int i = 0; i < 40; ++i) {
+        const Arguments forwarded = wide_list(generator.arguments());
+        SCOPED_TRACE(shown(forwarded));
+        expect_forwarded(forwarded);
+    }
+}
+
+// Arguments that fill the launcher's command line to exactly `units` units.
+Arguments filling(const std::wstring& launcher, std::size_t units)
+{
+    Arguments forwarded;
+    const std::wstring piece = L"Zażółć \"gęślą\" jaźń\\\\\" \t" + std::wstring(1, L'\xD800') + L"\\";
+    while (command_line(launcher, forwarded).size() + 400 < units) forwarded.push_back(piece + std::wstring(200, L'x'));
+    // The last one, without anything to quote or escape, takes what is left after its space.
+    const std::size_t used = command_line(launcher, forwarded).size() + 1;
+    forwarded.push_back(std::wstring(units - used, L'y'));
+    return forwarded;
+}
+
+TEST_F(Forwarding, ALauncherLineOf32000Units)
+{
+    const Arguments forwarded = filling(launcher_, 32000);
+    ASSERT_EQ(launcher_line(forwarded).size(), 32000u);
+    const std::size_t runtime_units = runtime_line(forwarded).size();
+    std::printf("launcher line: 32000 units; runtime line: %zu units\n", runtime_units);
+    ASSERT_LT(runtime_units + 1, create_process_limit) << "the folder is too long for this test";
+    expect_forwarded(forwarded);
+}
+
+// The error that CreateProcessW gives here for a command line of `units` units, or nothing
+// when it starts the program (suspended, and ended before it runs).
+std::optional<DWORD> creation_error_for_length(const std::wstring& program, std::size_t units)
+{
+    std::wstring line = L"\"" + program + L"\" ";
+    line.append(units - line.size(), L'x');
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                        &startup, &info)) {
+        return GetLastError();
+    }
+    TerminateProcess(info.hProcess, 1);
+    WaitForSingleObject(info.hProcess, process_bound_ms);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return std::nullopt;
+}
+
+TEST_F(Forwarding, ARuntimeLineTooLongForCreateProcessIsTheSpawnFailure)
+{
+    // The launcher's own line stays within the limit; what it passes on, with the runtime's
+    // path, options, class path and main class in front, does not.
+    const Arguments forwarded = filling(launcher_, create_process_limit - 1);
+    const std::size_t runtime_units = runtime_line(forwarded).size();
+    ASSERT_GE(runtime_units + 1, create_process_limit);
+
+    const std::optional<DWORD> error = creation_error_for_length(program(), runtime_units);
+    if (!error) {
+        GTEST_SKIP() << "this system's CreateProcessW starts a program with a command line of "
+                     << runtime_units << " units instead of refusing it (Wine cuts it to 32,766 units); "
+                        "the launcher's part is tested at the seam (LongCommandLine in win_tests)";
+    }
+    const Ended ended = run(launcher_line(forwarded));
+    EXPECT_EQ(ended.status, 101u);
+    EXPECT_FALSE(ended.record) << "the runtime was started";
+    // The report names the creation's error; its kind and text are the report's own business.
+    const std::string text = std::string(spawn_failed) + ": Os { code: " + std::to_string(*error) + ", ";
+    EXPECT_NE(ended.report.find("\n" + text), std::string::npos) << ended.report;
+}
+
+}  // namespace
+}  // namespace tovarn::e2e::harness
