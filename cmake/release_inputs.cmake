@@ -366,3 +366,44 @@ function(tovarn_generate_launch_inputs header)
     endif()
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src/release_inputs.hpp.in ${header} @ONLY)
 endfunction()
+
+# The resource script of the image, in <folder>/launcher.rc, beside a copy of the icon
+# that it names. The copy is made with configure_file, so that a changed icon file runs
+# the configure step, and with it the icon's checks, again.
+function(tovarn_generate_image_inputs folder)
+    set(res ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../res)
+    configure_file("${TOVARN_ICON_FILE}" ${folder}/icon.${TOVARN_ICON_FORMAT} COPYONLY)
+    if(TOVARN_ICON_FORMAT STREQUAL "png")
+        # GRPICONDIRENTRY's width and height bytes; 0 stands for 256 or more.
+        if(TOVARN_ICON_WIDTH LESS 256)
+            math(EXPR TOVARN_RC_ICON_SIZE "${TOVARN_ICON_WIDTH} * 257" OUTPUT_FORMAT HEXADECIMAL)
+        else()
+            set(TOVARN_RC_ICON_SIZE 0x0000)
+        endif()
+    endif()
+    file(READ ${res}/icon-${TOVARN_ICON_FORMAT}.rc.in TOVARN_RC_ICON)
+    string(CONFIGURE "${TOVARN_RC_ICON}" TOVARN_RC_ICON @ONLY)
+
+    string(REPLACE ";" ", " TOVARN_RC_FIXED_VERSION "${TOVARN_FIXED_VERSION}")
+    tovarn_utf16_units(version_units TOVARN_VERSION "${TOVARN_VERSION}")
+    # The four strings of every image, then the two that only a configured one has.
+    set(strings
+        FileDescription TOVARN_FILE_DESCRIPTION_UNITS
+        ProductVersion version_units
+        ProductName TOVARN_PRODUCT_NAME_UNITS
+        FileVersion version_units)
+    if(NOT TOVARN_COMPANY_NAME STREQUAL "")
+        list(APPEND strings CompanyName TOVARN_COMPANY_NAME_UNITS)
+    endif()
+    if(NOT TOVARN_COPYRIGHT STREQUAL "")
+        list(APPEND strings LegalCopyright TOVARN_COPYRIGHT_UNITS)
+    endif()
+    set(TOVARN_RC_STRINGS "")
+    while(strings)
+        list(POP_FRONT strings key units)
+        tovarn_rc_literal(literal "${${units}}")
+        string(APPEND TOVARN_RC_STRINGS "            VALUE \"${key}\", ${literal}\n")
+    endwhile()
+    string(REGEX REPLACE "\n$" "" TOVARN_RC_STRINGS "${TOVARN_RC_STRINGS}")
+    configure_file(${res}/launcher.rc.in ${folder}/launcher.rc @ONLY)
+endfunction()
