@@ -59,6 +59,7 @@ endfunction()
 # One refused input: the variable, its value, and what the line says is wrong. The line
 # shows the value as given unless SHOWN gives how it appears (control characters).
 set(slowest 0)
+set(total 0)
 function(refused variable value what)
     # (cmake_parse_arguments would drop an empty SHOWN value.)
     if(ARGC EQUAL 5 AND ARGV3 STREQUAL "SHOWN")
@@ -73,6 +74,8 @@ function(refused variable value what)
     if(millis GREATER slowest)
         set(slowest ${millis} PARENT_SCOPE)
     endif()
+    math(EXPR total "${total} + ${millis}")
+    set(total ${total} PARENT_SCOPE)
 
     # The line stands alone (CMake indents a message's lines; strip that).
     string(REPLACE ";" "\\;" error "${error}")
@@ -195,7 +198,7 @@ foreach(device CON PRN AUX NUL COM1 COM9 LPT1 LPT9 con nul.txt Com3.tar.gz "aux 
     refused(TOVARN_OUTPUT_NAME "${device}" "is the device name ${name}, which Windows reserves")
 endforeach()
 
-message(STATUS "${case_number} refused inputs; the slowest refusal took ${slowest} ms")
+message(STATUS "${case_number} refused inputs in ${total} ms; the slowest refusal took ${slowest} ms")
 
 # --- Values at the edge of what is allowed ----------------------------------------------
 # One configure with all of them at once: it runs the compiler checks, so it is the slow
