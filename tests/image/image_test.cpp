@@ -238,7 +238,7 @@ TEST(Resources, IconIsTheSquareRgbaPngOfTheIconFile) {
     const PngInfo file = parse_png(icon_file);
     const HeaderField fields[] = {
         {"IHDR width", png.width, file.width},
-        {"IHDR height", png.height, file.width},
+        {"IHDR height (square)", png.height, file.width},
         {"IHDR bit depth", png.bit_depth, 8},
         {"IHDR colour type (6: RGBA)", png.colour_type, 6},
         {"IHDR compression method", png.compression, 0},
