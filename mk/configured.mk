@@ -1,8 +1,8 @@
 # make test-configured: the launcher built again with release inputs set, each build in a
 # folder of its own with its dist folder inside it (dist/ is not touched): build/configured
-# with every input other than its default, checked by the image test and the
-# reproducibility test; build/configured-ico and build/configured-small-png for the other
-# two kinds of icon, checked by the image test. Part of `make test`.
+# with every input other than its default, checked by the image test, the reproducibility
+# test and the end-to-end tests; build/configured-ico and build/configured-small-png for
+# the other two kinds of icon, checked by the image test. Part of `make test`.
 #   make configured-line   prints the configure line of the first of these builds
 .PHONY: test-configured test-configured-png test-configured-ico test-configured-small-png configured-line
 
@@ -43,8 +43,8 @@ CONFIGURED_SMALL_PNG_INPUTS := \
 
 # What the first configured build builds and runs; other suites add theirs (targets, and
 # test names for ctest -R, separated by |). The other two check only the image.
-CONFIGURED_TARGETS := TovarnLauncher image_tests
-CONFIGURED_TESTS := image|image_reproducible
+CONFIGURED_TARGETS := TovarnLauncher image_tests e2e_tests e2e_stress_tests e2e_forwarding_tests
+CONFIGURED_TESTS := image|image_reproducible|e2e.*
 
 configured_configure = cmake -S $(CURDIR) -B $(1) -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
