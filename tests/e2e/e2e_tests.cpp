@@ -133,21 +133,16 @@ TEST_F(LauncherTest, WithoutTheRuntimeExitsZeroAndStartsNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AppFolder app(under_root(L"app" + std::to_wstring(++index)), c.layout);
-        Pipe out = make_pipe(), err = make_pipe();
-        Running launcher;
-        {
-            Launch launch;
-            launch.stdout_handle = out.write.get();
-            launch.stderr_handle = err.write.get();
-            launcher = start(app.launcher(), launch);
-        }
-        ASSERT_TRUE(launcher.process);
+        Pipe out = make_pipe();
+        Launch launch;
+        launch.stdout_handle = out.write.get();
+        const Ended ended = run_to_end(app.launcher(), launch);
+        ASSERT_TRUE(ended.started());
         out.write.reset();
-        err.write.reset();
-        EXPECT_EQ(wait_for_exit(launcher.process.get()), 0u);
-        // No child can hold the pipes: both end with the launcher.
+        EXPECT_EQ(ended.exit_code, 0u);
+        // No child can hold the pipe: it ends with the launcher.
         EXPECT_EQ(read_to_end(out.read.get()), "");
-        EXPECT_EQ(read_to_end(err.read.get()), "");
+        EXPECT_EQ(ended.report, "");
         EXPECT_FALSE(exists(app.record_path()));
     }
 }
@@ -171,27 +166,21 @@ void check_received(const AppFolder& app, const std::wstring& current_dir, const
 {
     const NamedEvent started;
     app.control("signal=" + narrow(started.name()) + "\n");
-    Pipe out = make_pipe(), err = make_pipe();
-    Running launcher;
-    {
-        Launch launch;
-        launch.arguments = arguments;
-        launch.stdout_handle = out.write.get();
-        launch.stderr_handle = err.write.get();
-        launch.current_dir = current_dir;
-        launcher = start(app.launcher(), launch);
-    }
-    ASSERT_TRUE(launcher.process);
+    Pipe out = make_pipe();
+    Launch launch;
+    launch.arguments = arguments;
+    launch.stdout_handle = out.write.get();
+    launch.current_dir = current_dir;
+    const Ended ended = run_to_end(app.launcher(), launch);
+    ASSERT_TRUE(ended.started());
     out.write.reset();
-    err.write.reset();
     // A report on standard error says why, should the launcher fail.
-    ASSERT_EQ(wait_for_exit(launcher.process.get()), 0u)
-        << "standard error: " << read_available(err.read.get());
+    ASSERT_EQ(ended.exit_code, 0u) << how_it_ended(ended);
     EXPECT_EQ(WaitForSingleObject(started.get(), 0), WAIT_OBJECT_0) << "the runtime never ran";
     // The runtime may hold the launcher's pipes too (it inherits every inheritable handle),
     // so only what is there now is read: the launcher itself wrote nothing.
     EXPECT_EQ(read_available(out.read.get()), "");
-    EXPECT_EQ(read_available(err.read.get()), "");
+    EXPECT_EQ(ended.report, "");
 
     const std::optional<RuntimeRecord> record = read_record(app);
     ASSERT_TRUE(record) << "no record in " << printable(app.record_path());
@@ -298,9 +287,9 @@ TEST_F(LauncherTest, RuntimeReceivesTheSortedEnvironmentWithJavaHome)
         L"JAVAX=1",
         L"b=B=C",
     };
-    const Running launcher = start(app.launcher(), launch);
-    ASSERT_TRUE(launcher.process);
-    ASSERT_EQ(wait_for_exit(launcher.process.get()), 0u);
+    const Ended ended = run_to_end(app.launcher(), launch);
+    ASSERT_TRUE(ended.started());
+    ASSERT_EQ(ended.exit_code, 0u) << how_it_ended(ended);
     const std::optional<RuntimeRecord> record = read_record(app);
     ASSERT_TRUE(record);
 
@@ -364,18 +353,19 @@ TEST_F(LauncherTest, RuntimeInheritsStandardInputAndWritesToTheNullDevice)
             SetHandleInformation(input.write.get(), HANDLE_FLAG_INHERIT, 0);
             SetHandleInformation(input.read.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
             launch.stdin_handle = input.read.get();
+            // The line is in the pipe: the runtime needs no writer, and a refused launch
+            // leaves it there for the next.
+            input.write.reset();
         } else if (c.input == Input::Invalid) {
             launch.stdin_handle = INVALID_HANDLE_VALUE;
         }
         // Standard output and error of the launcher are real pipes: the runtime still gets
         // the null device for both.
-        Pipe out = make_pipe(), err = make_pipe();
+        Pipe out = make_pipe();
         launch.stdout_handle = out.write.get();
-        launch.stderr_handle = err.write.get();
-        const Running launcher = start(app.launcher(), launch);
-        ASSERT_TRUE(launcher.process);
-        input.write.reset();
-        ASSERT_EQ(wait_for_exit(launcher.process.get()), 0u);
+        const Ended ended = run_to_end(app.launcher(), launch);
+        ASSERT_TRUE(ended.started());
+        ASSERT_EQ(ended.exit_code, 0u) << how_it_ended(ended);
 
         const std::optional<RuntimeRecord> record = read_record(app);
         ASSERT_TRUE(record);
@@ -415,9 +405,8 @@ TEST_F(LauncherTest, ExitsZeroOnlyAfterTheRuntimeHasEnded)
         const NamedEvent started, release;
         app.control("signal=" + narrow(started.name()) + "\nwait=" + narrow(release.name()) +
                     "\nexit=" + std::to_string(c.exit_code.value_or(0)) + "\n");
-        const Running launcher = start(app.launcher(), {});
-        ASSERT_TRUE(launcher.process);
-        ASSERT_EQ(WaitForSingleObject(started.get(), event_bound_ms), WAIT_OBJECT_0);
+        const Started launcher = start_until_running(app.launcher(), {}, started.get());
+        ASSERT_TRUE(launcher.runtime_up) << how_it_ended(launcher);
         const std::optional<RuntimeRecord> record = read_record(app);
         ASSERT_TRUE(record);
         const Handle runtime(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION,
@@ -425,11 +414,13 @@ TEST_F(LauncherTest, ExitsZeroOnlyAfterTheRuntimeHasEnded)
         ASSERT_TRUE(runtime);
 
         // The runtime is blocked on the release event: the launcher must still be waiting.
-        EXPECT_FALSE(has_ended(launcher.process.get()));
+        EXPECT_FALSE(has_ended(launcher.running.process.get()));
         if (c.exit_code) SetEvent(release.get());
         else TerminateProcess(runtime.get(), 0xDEAD);
 
-        EXPECT_EQ(wait_for_exit(launcher.process.get()), 0u);
+        const Ended ended = finish(launcher);
+        EXPECT_EQ(ended.exit_code, 0u);
+        EXPECT_EQ(ended.report, "");
         EXPECT_TRUE(has_ended(runtime.get())) << "the launcher ended before the runtime";
         EXPECT_EQ(wait_for_exit(runtime.get()), c.exit_code.value_or(0xDEAD));
     }
@@ -440,17 +431,16 @@ TEST_F(LauncherTest, RuntimeOutlivesALauncherEndedWhileItWaits)
     const AppFolder app(under_root(L"app"), {});
     const NamedEvent started, release;
     app.control("signal=" + narrow(started.name()) + "\nwait=" + narrow(release.name()) + "\nexit=5\n");
-    const Running launcher = start(app.launcher(), {});
-    ASSERT_TRUE(launcher.process);
-    ASSERT_EQ(WaitForSingleObject(started.get(), event_bound_ms), WAIT_OBJECT_0);
+    const Started launcher = start_until_running(app.launcher(), {}, started.get());
+    ASSERT_TRUE(launcher.runtime_up) << how_it_ended(launcher);
     const std::optional<RuntimeRecord> record = read_record(app);
     ASSERT_TRUE(record);
     const Handle runtime(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
                                      record->process_id));
     ASSERT_TRUE(runtime);
 
-    ASSERT_TRUE(TerminateProcess(launcher.process.get(), 3));
-    EXPECT_EQ(wait_for_exit(launcher.process.get()), 3u);
+    ASSERT_TRUE(TerminateProcess(launcher.running.process.get(), 3));
+    EXPECT_EQ(wait_for_exit(launcher.running.process.get()), 3u);
     EXPECT_FALSE(has_ended(runtime.get()));
     // Released only now, the runtime reaches its own end: it was not ended with the launcher.
     SetEvent(release.get());
@@ -462,52 +452,27 @@ TEST_F(LauncherTest, RuntimeOutlivesALauncherEndedWhileItWaits)
 // ---------------------------------------------------------------------------------------
 // A javaw.exe that cannot be started: the fatal failure report
 
-// The error that CreateProcessW gives for `program` here, found by trying it.
-DWORD creation_error(const std::wstring& program)
-{
-    std::wstring command_line = L"\"" + program + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &info)) {
-        TerminateProcess(info.hProcess, 1);
-        CloseHandle(info.hThread);
-        CloseHandle(info.hProcess);
-        return 0;
-    }
-    return GetLastError();
-}
-
-struct Ended {
-    std::optional<DWORD> exit_code;
-    DWORD thread_id = 0;
-    std::string out, err;  // what the launcher wrote to its standard output and error
+struct Failed {
+    Ended ended;
+    std::string out;  // what the launcher wrote to its standard output
 };
 
-// Runs a launcher whose runtime cannot be started, so that no child holds its pipes:
-// standard output on a pipe, standard error on a pipe or NULL.
-Ended run_failing(const AppFolder& app, bool stderr_pipe, std::vector<std::wstring> environment)
+// Runs a launcher whose runtime cannot be started, so that no child holds its standard
+// output; standard error on the harness's pipe or NULL.
+Failed run_failing(const AppFolder& app, bool stderr_pipe, std::vector<std::wstring> environment)
 {
-    Pipe out = make_pipe(), err;
-    if (stderr_pipe) err = make_pipe();
-    Running launcher;
-    {
-        Launch launch;
-        launch.environment = std::move(environment);
-        launch.stdout_handle = out.write.get();
-        launch.stderr_handle = err.write.get();
-        launcher = start(app.launcher(), launch);
-    }
+    Pipe out = make_pipe();
+    Launch launch;
+    launch.environment = std::move(environment);
+    launch.stdout_handle = out.write.get();
+    // Without standard error the launcher leaves nothing by which to tell a refusal of the
+    // host from a fault, and none is needed: this runtime cannot be started at all, and a
+    // refused creation would end the same way (101, nothing on standard output).
+    launch.no_stderr = !stderr_pipe;
+    Failed failed{run_to_end(app.launcher(), launch), {}};
     out.write.reset();
-    err.write.reset();
-    Ended ended;
-    if (!launcher.process) return ended;
-    ended.thread_id = launcher.thread_id;
-    ended.exit_code = wait_for_exit(launcher.process.get());
-    ended.out = read_to_end(out.read.get());
-    if (stderr_pipe) ended.err = read_to_end(err.read.get());
-    return ended;
+    if (failed.ended.started()) failed.out = read_to_end(out.read.get());
+    return failed;
 }
 
 TEST_F(LauncherTest, UnstartableRuntimeIsReportedAndEndsWithStatus101)
@@ -525,21 +490,23 @@ TEST_F(LauncherTest, UnstartableRuntimeIsReportedAndEndsWithStatus101)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const AppFolder app(under_root(L"app" + std::to_wstring(++index)), {.program = c.program});
-        const DWORD code = creation_error(app.program());
-        ASSERT_NE(code, 0u);
+        const std::optional<DWORD> error = creation_error(app.program());
+        ASSERT_TRUE(error.has_value());
+        const DWORD code = *error;
         if (c.expected_code != 0) {
             ASSERT_EQ(code, c.expected_code);
         }
 
         // Standard error on a pipe: the report, UTF-8 with line feeds, nothing else.
-        const Ended reported = run_failing(app, true, plain_environment());
-        EXPECT_EQ(reported.exit_code, 101u);
-        EXPECT_EQ(reported.err, spawn_failure_header(reported.thread_id, code) + std::string(backtrace_note));
+        const Failed reported = run_failing(app, true, plain_environment());
+        EXPECT_EQ(reported.ended.exit_code, 101u);
+        EXPECT_EQ(reported.ended.report,
+                  spawn_failure_header(reported.ended.thread_id, code) + std::string(backtrace_note));
         EXPECT_EQ(reported.out, "");
 
         // No standard error, as when a user starts it: the exit status is the only trace.
-        const Ended silent = run_failing(app, false, plain_environment());
-        EXPECT_EQ(silent.exit_code, 101u);
+        const Failed silent = run_failing(app, false, plain_environment());
+        EXPECT_EQ(silent.ended.exit_code, 101u);
         EXPECT_EQ(silent.out, "");
     }
 }
@@ -559,7 +526,9 @@ TEST_F(LauncherTest, BacktraceVariableChoosesTheReportTail)
         {"empty", L"", Tail::Short},         {"FULL", L"FULL", Tail::Short}, {"full", L"full", Tail::Full},
     };
     const AppFolder app(under_root(L"app"), {.program = Program::TextFile});
-    const DWORD code = creation_error(app.program());
+    const std::optional<DWORD> error = creation_error(app.program());
+    ASSERT_TRUE(error.has_value());
+    const DWORD code = *error;
     const std::wstring variable(backtrace_variable.begin(), backtrace_variable.end());
     const std::string_view stack_header = "stack backtrace:\n";
     std::optional<std::size_t> short_lines, full_lines;
@@ -567,11 +536,13 @@ TEST_F(LauncherTest, BacktraceVariableChoosesTheReportTail)
         SCOPED_TRACE(c.what);
         std::vector<std::wstring> environment = plain_environment();
         if (c.value) environment.push_back(variable + L"=" + *c.value);
-        const Ended ended = run_failing(app, true, environment);
+        const Ended ended = run_failing(app, true, environment).ended;
         EXPECT_EQ(ended.exit_code, 101u);
+        ASSERT_TRUE(ended.report.has_value());
+        const std::string& report = *ended.report;
         const std::string header = spawn_failure_header(ended.thread_id, code);
-        ASSERT_EQ(ended.err.substr(0, header.size()), header);
-        const std::string_view tail = std::string_view(ended.err).substr(header.size());
+        ASSERT_EQ(report.substr(0, header.size()), header);
+        const std::string_view tail = std::string_view(report).substr(header.size());
         switch (c.tail) {
         case Tail::Note: EXPECT_EQ(tail, backtrace_note); break;
         case Tail::Short:

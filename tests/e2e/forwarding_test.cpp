@@ -101,35 +101,23 @@ protected:
         return command_line(program(), expected::runtime_arguments(class_path(), forwarded));
     }
 
-    struct Ended {
-        std::optional<DWORD> status;
-        DWORD thread_id = 0;
-        std::string report;  // standard error
+    struct Outcome {
+        Ended ended;
         std::optional<RuntimeRecord> record;
     };
 
-    // Starts the launcher with exactly `line` as its command line.
-    [[nodiscard]] Ended run(const std::wstring& line) const
+    // Starts the launcher with exactly `line` as its command line, again after a refusal of
+    // the host, and waits for its end.
+    [[nodiscard]] Outcome run(const std::wstring& line) const
     {
         DeleteFileW(record_path().c_str());
         const std::wstring prefix = L"\"" + launcher_ + L"\"";
-        Pipe err = make_pipe();
-        Running launcher;
-        {
-            Launch launch;
-            // The harness writes the quoted path, one space and the arguments.
-            if (line.size() > prefix.size()) launch.arguments = line.substr(prefix.size() + 1);
-            launch.stderr_handle = err.write.get();
-            launcher = start(launcher_, launch);
-        }
-        err.write.reset();
-        Ended ended;
-        if (!launcher.process) return ended;
-        ended.thread_id = launcher.thread_id;
-        ended.status = wait_for_exit(launcher.process.get());
-        ended.report = read_available(err.read.get());
-        ended.record = read_record(record_path());
-        return ended;
+        Launch launch;
+        // The harness writes the quoted path, one space and the arguments.
+        if (line.size() > prefix.size()) launch.arguments = line.substr(prefix.size() + 1);
+        Outcome outcome{run_to_end(launcher_, launch), std::nullopt};
+        outcome.record = read_record(record_path());
+        return outcome;
     }
 
     // Passes `forwarded` on and checks what the runtime received: exactly the command line
@@ -142,12 +130,12 @@ protected:
         given.insert(given.begin(), launcher_);
         ASSERT_EQ(shown(split_by_the_system(line)), shown(given)) << "the test's own line is wrong";
 
-        const Ended ended = run(line);
-        ASSERT_EQ(ended.status, 0u) << ended.report;
-        EXPECT_EQ(ended.report, "");
-        ASSERT_TRUE(ended.record) << "the runtime left no record";
-        EXPECT_EQ(shown(split_by_the_system(ended.record->command_line)), shown(runtime_tokens(forwarded)));
-        EXPECT_EQ(printable(ended.record->command_line), printable(runtime_line(forwarded)));
+        const Outcome outcome = run(line);
+        ASSERT_EQ(outcome.ended.exit_code, 0u) << how_it_ended(outcome.ended);
+        EXPECT_EQ(outcome.ended.report, "");
+        ASSERT_TRUE(outcome.record) << "the runtime left no record";
+        EXPECT_EQ(shown(split_by_the_system(outcome.record->command_line)), shown(runtime_tokens(forwarded)));
+        EXPECT_EQ(printable(outcome.record->command_line), printable(runtime_line(forwarded)));
     }
 
     std::wstring folder_;
@@ -195,23 +183,28 @@ TEST_F(Forwarding, ALauncherLineOf32000Units)
 }
 
 // The error that CreateProcessW gives here for a command line of `units` units, or nothing
-// when it starts the program (suspended, and ended before it runs).
+// when it starts the program (suspended, and ended before it runs); asked again when the
+// host refuses.
 std::optional<DWORD> creation_error_for_length(const std::wstring& program, std::size_t units)
 {
-    std::wstring line = L"\"" + program + L"\" ";
-    line.append(units - line.size(), L'x');
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
-                        &startup, &info)) {
-        return GetLastError();
+    for (;;) {
+        std::wstring line = L"\"" + program + L"\" ";
+        line.append(units - line.size(), L'x');
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                            nullptr, &startup, &info)) {
+            const DWORD code = GetLastError();
+            if (try_again(failed_creation(code))) continue;
+            return code;
+        }
+        TerminateProcess(info.hProcess, 1);
+        WaitForSingleObject(info.hProcess, process_bound_ms);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+        return std::nullopt;
     }
-    TerminateProcess(info.hProcess, 1);
-    WaitForSingleObject(info.hProcess, process_bound_ms);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return std::nullopt;
 }
 
 TEST_F(Forwarding, ARuntimeLineTooLongForCreateProcessIsTheSpawnFailure)
@@ -228,12 +221,12 @@ TEST_F(Forwarding, ARuntimeLineTooLongForCreateProcessIsTheSpawnFailure)
                      << runtime_units << " units instead of refusing it (Wine cuts it to 32,766 units); "
                         "the launcher's part is tested at the seam (LongCommandLine in win_tests)";
     }
-    const Ended ended = run(launcher_line(forwarded));
-    EXPECT_EQ(ended.status, 101u);
-    EXPECT_FALSE(ended.record) << "the runtime was started";
+    const Outcome outcome = run(launcher_line(forwarded));
+    EXPECT_EQ(outcome.ended.exit_code, 101u) << how_it_ended(outcome.ended);
+    EXPECT_FALSE(outcome.record) << "the runtime was started";
     // The report names the creation's error; its kind and text are the report's own business.
     const std::string text = std::string(spawn_failed) + ": Os { code: " + std::to_string(*error) + ", ";
-    EXPECT_NE(ended.report.find("\n" + text), std::string::npos) << ended.report;
+    EXPECT_NE(outcome.ended.report.value_or("").find("\n" + text), std::string::npos) << how_it_ended(outcome.ended);
 }
 
 }  // namespace

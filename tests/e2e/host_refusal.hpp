@@ -1,15 +1,25 @@
 #pragma once
 
 // The launcher's report for a runtime that could not be started, as the end-to-end tests
-// expect it byte for byte, and how a creation that the host refused tells itself apart from
-// a fault of the launcher.
+// expect it byte for byte; how a creation that the host refused tells itself apart from a
+// fault of the launcher; and how many such refusals a test lets pass.
 //
 // Now and then Wine's CreateProcessW fails with ERROR_INTERNAL_ERROR for no fault of the
-// caller. The launcher must report that as any other failed creation (status 101, the spawn
-// failure with code 1359); a test recognises exactly that report, and nothing else, as a
-// refusal of the host.
+// caller, in the launcher (which must report it as any other failed creation: status 101,
+// the spawn failure with code 1359) or in the test itself. A test recognises exactly those
+// two endings, and nothing else, as a refusal of the host. Pure data and decisions here;
+// the launches that apply them are in launch_harness.hpp.
 
-#include "launch_harness.hpp"
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef UNICODE
+#define UNICODE
+#endif
+#include <windows.h>
 
 #include <cstdio>
 #include <optional>
@@ -58,7 +68,9 @@ inline std::string quoted_form(std::wstring_view text)
             std::snprintf(escape, sizeof escape, "\\u{%x}", point);
             out += escape;
         } else {
-            out += narrow(std::wstring_view(&unit, 1));
+            char bytes[4];
+            out.append(bytes, static_cast<std::size_t>(
+                                  WideCharToMultiByte(CP_UTF8, 0, &unit, 1, bytes, sizeof bytes, nullptr, nullptr)));
         }
     }
     return out + "\"";
@@ -95,5 +107,78 @@ inline bool is_host_refusal(std::optional<DWORD> exit_code, DWORD thread_id, std
     return exit_code == 101u &&
            report == spawn_failure_header(thread_id, host_refusal_code) + std::string(backtrace_note);
 }
+
+// How one start of the launcher ended, as far as the test saw it.
+struct Ended {
+    std::optional<DWORD> creation_error;  // the test's own CreateProcessW failed with this code
+    std::optional<DWORD> exit_code;       // nothing: not started, or not ended within its bound
+    DWORD process_id = 0;
+    DWORD thread_id = 0;
+    // What the launcher wrote to standard error, read once it had ended; nothing when its
+    // standard error was not on the test's pipe, so the ending cannot be told apart.
+    std::optional<std::string> report;
+    // The launcher's own job, read once it had ended, for launches placed in one.
+    std::optional<JOBOBJECT_BASIC_ACCOUNTING_INFORMATION> job;
+
+    [[nodiscard]] bool started() const { return process_id != 0; }
+};
+
+// The end of an attempt whose CreateProcessW failed with `code`.
+inline Ended failed_creation(DWORD code)
+{
+    Ended ended;
+    ended.creation_error = code;
+    return ended;
+}
+
+// A refusal of the host: the launcher ended as one whose creation of the runtime was
+// refused, or the test's creation of the launcher was.
+inline bool is_host_refusal(const Ended& ended)
+{
+    return ended.creation_error == host_refusal_code ||
+           (ended.report && is_host_refusal(ended.exit_code, ended.thread_id, *ended.report));
+}
+
+// Refusals of the host that one test lets pass, each with a fresh start of the launch: at
+// the measured rate (about one creation in a few thousand) a test sees more than one only
+// with a defect behind it, which is then better reported than retried away.
+inline constexpr unsigned host_refusal_retries = 3;
+
+struct Decision {
+    enum Kind { Accept, Retry, GiveUp } kind = Accept;
+    std::string message;  // for a retry and for giving up: the attempt and its report
+};
+
+// The count of the retries of one test.
+class RetryBudget {
+public:
+    explicit RetryBudget(unsigned limit = host_refusal_retries) : limit_(limit) {}
+
+    // What to do after one attempt: anything but a refusal of the host is accepted, to pass
+    // or fail as the test says; a refusal is retried while the budget lasts.
+    [[nodiscard]] Decision decide(const Ended& ended)
+    {
+        if (!is_host_refusal(ended)) return {};
+        std::string what = ended.creation_error
+                               ? "the test's CreateProcessW of the launcher failed with error " +
+                                     std::to_string(*ended.creation_error)
+                               : "launcher " + std::to_string(ended.process_id) +
+                                     " ended with 101; standard error:\n" + *ended.report;
+        if (used_ == limit_) {
+            return {Decision::GiveUp, "host refusal not retried, the retry limit of this test (" +
+                                          std::to_string(limit_) + ") is reached: " + what};
+        }
+        ++used_;
+        return {Decision::Retry,
+                "host refusal " + std::to_string(used_) + " of at most " + std::to_string(limit_) +
+                    " in this test, launch started again: " + what};
+    }
+
+    [[nodiscard]] unsigned used() const { return used_; }
+
+private:
+    unsigned limit_;
+    unsigned used_ = 0;
+};
 
 }  // namespace tovarn::e2e::harness

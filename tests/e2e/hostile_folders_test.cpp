@@ -47,24 +47,13 @@ std::wstring expected_command_line(const std::wstring& folder)
            L" " + expected::main_class;
 }
 
-struct Outcome {
-    std::optional<DWORD> status;
-    std::string report;  // what the launcher wrote to standard error
-};
-
-Outcome run_launcher(const App& app, std::wstring application_name = {})
+// Each launch in a job of its own; standard error is read back by the harness.
+Ended run_launcher(const App& app, std::wstring application_name = {})
 {
-    const Job job;
-    Pipe err = make_pipe();
     Launch launch;
     launch.application_name = std::move(application_name);
-    launch.stderr_handle = err.write.get();
-    const Running launcher = start_in_job(app.launcher, job, launch);
-    if (!launcher.process) return {};
-    err.write.reset();
-    Outcome outcome{wait_for_exit(launcher.process.get()), {}};
-    outcome.report = read_available(err.read.get());
-    return outcome;
+    launch.in_job = true;
+    return run_to_end(app.launcher, launch);
 }
 
 // The line of a report that holds the failure's text: the third, after an empty line and
@@ -75,25 +64,6 @@ std::string report_text(const std::string& report)
     if (report.empty() || report[0] != '\n' || header == std::string::npos) return {};
     const std::size_t end = report.find('\n', header + 1);
     return report.substr(header + 1, end == std::string::npos ? std::string::npos : end - header - 1);
-}
-
-// The error that CreateProcessW gives here for an application name, or nothing when the
-// program starts (it is started suspended and ended before it runs).
-std::optional<DWORD> creation_error(const std::wstring& application_name, const std::wstring& program)
-{
-    std::wstring command_line = L"\"" + program + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(application_name.c_str(), command_line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                        nullptr, nullptr, &startup, &info)) {
-        return GetLastError();
-    }
-    TerminateProcess(info.hProcess, 1);
-    WaitForSingleObject(info.hProcess, process_bound_ms);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return std::nullopt;
 }
 
 void expect_started_from(const App& app, const std::wstring& folder)
@@ -122,9 +92,9 @@ TEST_F(HostileFolders, FolderNamesAreCarriedUnitForUnit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const App app = lay_out(under_root(c.name));
-        const Outcome outcome = run_launcher(app);
-        EXPECT_EQ(outcome.status, 0u);
-        EXPECT_EQ(outcome.report, "");
+        const Ended ended = run_launcher(app);
+        EXPECT_EQ(ended.exit_code, 0u) << how_it_ended(ended);
+        EXPECT_EQ(ended.report, "");
         expect_started_from(app, app.folder);
     }
 }
@@ -157,21 +127,21 @@ TEST_F(HostileFolders, ProgramPathsAtTheEdgesOfTheApplicationNameRule)
         const std::wstring application_name = units >= 247 ? L"\\\\?\\" + app.program() : app.program();
         const std::optional<DWORD> unstartable = creation_error(application_name, app.program());
 
-        const Outcome outcome = run_launcher(app);
+        const Ended ended = run_launcher(app);
+        const std::string report = ended.report.value_or("");
         if (!unstartable) {
             std::printf("program path of %zu units: started, exit status %lu\n", units,
-                        static_cast<unsigned long>(outcome.status.value_or(~0ul)));
-            EXPECT_EQ(outcome.status, 0u);
+                        static_cast<unsigned long>(ended.exit_code.value_or(~0ul)));
+            EXPECT_EQ(ended.exit_code, 0u) << how_it_ended(ended);
             expect_started_from(app, folder);
         } else {
             std::printf("program path of %zu units: this system cannot start it (error %lu), exit status %lu\n",
                         units, static_cast<unsigned long>(*unstartable),
-                        static_cast<unsigned long>(outcome.status.value_or(~0ul)));
-            EXPECT_EQ(outcome.status, 101u);
-            EXPECT_TRUE(report_text(outcome.report)
-                            .starts_with(std::string(spawn_failed) + ": Os { code: " +
-                                         std::to_string(*unstartable) + ", "))
-                << outcome.report;
+                        static_cast<unsigned long>(ended.exit_code.value_or(~0ul)));
+            EXPECT_EQ(ended.exit_code, 101u);
+            EXPECT_TRUE(report_text(report).starts_with(std::string(spawn_failed) + ": Os { code: " +
+                                                        std::to_string(*unstartable) + ", "))
+                << report;
             EXPECT_FALSE(exists(app.record()));
         }
     }
@@ -180,9 +150,9 @@ TEST_F(HostileFolders, ProgramPathsAtTheEdgesOfTheApplicationNameRule)
 TEST_F(HostileFolders, LauncherStartedThroughAVerbatimPath)
 {
     const App app = lay_out(under_root(L"Verbatim Start"));
-    const Outcome outcome = run_launcher(app, L"\\\\?\\" + app.launcher);
-    EXPECT_EQ(outcome.status, 0u);
-    EXPECT_EQ(outcome.report, "");
+    const Ended ended = run_launcher(app, L"\\\\?\\" + app.launcher);
+    EXPECT_EQ(ended.exit_code, 0u) << how_it_ended(ended);
+    EXPECT_EQ(ended.report, "");
     // The folder is used in the form the system reports for the executable: the verbatim
     // one on Windows, the plain one under Wine.
     const std::optional<RuntimeRecord> record = read_record(app.record());
@@ -199,11 +169,12 @@ TEST_F(HostileFolders, EmptyJavawIsReportedAndEndsWithStatus101)
     const App app = lay_out(under_root(L"empty"), Program::EmptyFile);
     const std::optional<DWORD> error = creation_error(app.program(), app.program());
     ASSERT_TRUE(error.has_value()) << "an empty file started as a program";
-    const Outcome outcome = run_launcher(app);
-    EXPECT_EQ(outcome.status, 101u);
-    EXPECT_TRUE(report_text(outcome.report)
-                    .starts_with(std::string(spawn_failed) + ": Os { code: " + std::to_string(*error) + ", "))
-        << outcome.report;
+    const Ended ended = run_launcher(app);
+    const std::string report = ended.report.value_or("");
+    EXPECT_EQ(ended.exit_code, 101u);
+    EXPECT_TRUE(report_text(report).starts_with(std::string(spawn_failed) + ": Os { code: " +
+                                                std::to_string(*error) + ", "))
+        << report;
 }
 
 }  // namespace

@@ -1,17 +1,25 @@
 #pragma once
 
 // What the end-to-end tests share: text and path helpers, files and folders, pipes, an
-// event with a name, environment blocks, starting the real launcher with chosen handles,
-// environment and current folder (placed in a job object when a test wants its
-// accounting), and reading back what the stand-in runtime recorded.
+// event with a name, environment blocks, reading back what the stand-in runtime recorded,
+// and starting the real launcher with chosen handles, environment and current folder
+// (placed in a job object of its own when a test wants its accounting), started again
+// when the host refused a process creation.
 
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
+#ifndef UNICODE
 #define UNICODE
+#endif
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -19,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "host_refusal.hpp"
 #include "record.hpp"
 
 namespace tovarn::e2e::harness {
@@ -325,9 +334,13 @@ inline std::optional<RuntimeRecord> read_record(const std::wstring& record_path)
 
 // ---------------------------------------------------------------------------------------
 // Starting the launcher
+//
+// Every launch goes through `start`, and through `run_to_end` or `start_until_running`
+// when the test waits for its end or for its runtime: they start it again after a refusal
+// of the host (see host_refusal.hpp), and `try_again` is the one place that decides so.
 
-// A job that launchers of a test are placed in, and with them every process they start:
-// the job's accounting tells how many processes ever ran and how many still do.
+// A job that a launcher is placed in, and with it every process it starts: the job's
+// accounting tells how many processes ever ran and how many still do.
 class Job {
 public:
     Job() : job_(CreateJobObjectW(nullptr, nullptr)) {}
@@ -354,7 +367,12 @@ struct Launch {
     // Every handle passed in must be inheritable; NULL is passed on as NULL.
     HANDLE stdin_handle = nullptr;
     HANDLE stdout_handle = nullptr;
-    HANDLE stderr_handle = nullptr;
+    // Standard error is a pipe of the harness, read when the launcher has ended: its report
+    // is what tells a refusal of the host apart from a fault. Only a test of a launcher
+    // without standard error sets this, and the launcher then gets NULL.
+    bool no_stderr = false;
+    // Started suspended, placed in a job of its own, then let run.
+    bool in_job = false;
     std::wstring current_dir;  // empty: the test's own
 };
 
@@ -365,53 +383,104 @@ struct Running {
     DWORD thread_id = 0;
 };
 
+// A launcher as the harness started it, with what tells how it ends.
+struct Started {
+    Running running;  // empty when it could not be started
+    std::optional<DWORD> creation_error;
+    std::optional<Job> job;  // with Launch::in_job
+    Handle stderr_read;      // the read end of its standard error, unless Launch::no_stderr
+    // Set by start_until_running: its runtime is up, or it ended before that.
+    bool runtime_up = false;
+    std::optional<Ended> ended;
+};
+
+// The retries of the test that is running; the fixture starts each test with a full count.
+inline RetryBudget& this_test_retries()
+{
+    static RetryBudget budget;
+    return budget;
+}
+
+// The one place that decides whether an attempt is tried again: only after a refusal of
+// the host, and only while the test's budget lasts. Each retry is printed with its report
+// on standard output, which ctest keeps in its log.
+inline bool try_again(const Ended& ended)
+{
+    const Decision decision = this_test_retries().decide(ended);
+    if (decision.kind == Decision::GiveUp) ADD_FAILURE() << decision.message;
+    if (decision.kind != Decision::Retry) return false;
+    std::printf("%s\n", decision.message.c_str());
+    std::fflush(stdout);
+    if (ended.job) {
+        // The refused launcher must have been alone in its job: no runtime was created, and
+        // nothing of it is left running.
+        EXPECT_EQ(ended.job->TotalProcesses, 1u) << "a refused launch started a process";
+        EXPECT_EQ(ended.job->ActiveProcesses, 0u);
+        EXPECT_EQ(ended.job->TotalTerminatedProcesses, 0u);
+    }
+    return true;
+}
+
 namespace detail {
 
-inline Running start(const std::wstring& launcher, const Launch& launch, const Job* job)
+inline Started start_once(const std::wstring& launcher, const Launch& launch)
 {
+    Started started;
     std::wstring command_line = L"\"" + launcher + L"\"";
     if (!launch.arguments.empty()) command_line += L" " + launch.arguments;
     std::wstring block = environment_block(launch.environment);
     const std::wstring& name = launch.application_name.empty() ? launcher : launch.application_name;
+    Pipe err;
+    if (!launch.no_stderr) {
+        err = make_pipe();
+        if (!err.write) {
+            ADD_FAILURE() << "cannot make a pipe: error " << GetLastError();
+            return started;
+        }
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = launch.stdin_handle;
     startup.hStdOutput = launch.stdout_handle;
-    startup.hStdError = launch.stderr_handle;
+    startup.hStdError = err.write.get();
     PROCESS_INFORMATION info{};
-    Running running;
-    const DWORD flags = CREATE_UNICODE_ENVIRONMENT | (job != nullptr ? CREATE_SUSPENDED : 0);
+    const DWORD flags = CREATE_UNICODE_ENVIRONMENT | (launch.in_job ? CREATE_SUSPENDED : 0);
     if (!CreateProcessW(name.c_str(), command_line.data(), nullptr, nullptr, TRUE, flags, block.data(),
                         launch.current_dir.empty() ? nullptr : launch.current_dir.c_str(), &startup, &info)) {
-        ADD_FAILURE() << "cannot start " << printable(name) << ": error " << GetLastError();
-        return running;
+        started.creation_error = GetLastError();
+        return started;
     }
-    running.process = Handle(info.hProcess);
-    running.thread = Handle(info.hThread);
-    running.process_id = info.dwProcessId;
-    running.thread_id = info.dwThreadId;
-    if (job != nullptr) {
-        if (!AssignProcessToJobObject(job->get(), info.hProcess)) {
-            ADD_FAILURE() << "cannot place the launcher in the job: error " << GetLastError();
+    started.running.process = Handle(info.hProcess);
+    started.running.thread = Handle(info.hThread);
+    started.running.process_id = info.dwProcessId;
+    started.running.thread_id = info.dwThreadId;
+    // Only the launcher (and the runtime it starts) may hold the write end now.
+    started.stderr_read = std::move(err.read);
+    if (launch.in_job) {
+        started.job.emplace();
+        if (!AssignProcessToJobObject(started.job->get(), info.hProcess)) {
+            ADD_FAILURE() << "cannot place the launcher in its job: error " << GetLastError();
         }
         ResumeThread(info.hThread);
     }
-    return running;
+    return started;
 }
 
 }  // namespace detail
 
-// Starts the launcher as `launch` says.
-inline Running start(const std::wstring& launcher, const Launch& launch)
+// Starts the launcher as `launch` says, again when the host refuses the creation.
+inline Started start(const std::wstring& launcher, const Launch& launch = {})
 {
-    return detail::start(launcher, launch, nullptr);
-}
-
-// Starts the launcher suspended, places it in the job, then lets it run.
-inline Running start_in_job(const std::wstring& launcher, const Job& job, const Launch& launch = {})
-{
-    return detail::start(launcher, launch, &job);
+    for (;;) {
+        Started started = detail::start_once(launcher, launch);
+        if (started.running.process || !started.creation_error) return started;
+        if (try_again(failed_creation(*started.creation_error))) continue;
+        ADD_FAILURE() << "cannot start " << printable(launch.application_name.empty() ? launcher
+                                                                                       : launch.application_name)
+                      << ": error " << *started.creation_error;
+        return started;
+    }
 }
 
 // The exit code, or nothing when the process did not end within the bound.
@@ -425,6 +494,126 @@ inline std::optional<DWORD> wait_for_exit(HANDLE process, DWORD bound_ms = proce
 
 inline bool has_ended(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
 
+// Waits for the launcher's end and takes down how it ended. Its standard error is read as
+// far as it is filled and no further: the runtime inherits every inheritable handle of the
+// launcher, so the write end stays open while a runtime runs, and no end of file comes.
+inline Ended finish(const Started& started, DWORD bound_ms = process_bound_ms)
+{
+    Ended ended;
+    ended.creation_error = started.creation_error;
+    ended.process_id = started.running.process_id;
+    ended.thread_id = started.running.thread_id;
+    if (!started.running.process) return ended;
+    ended.exit_code = wait_for_exit(started.running.process.get(), bound_ms);
+    if (started.stderr_read) ended.report = read_available(started.stderr_read.get());
+    if (started.job) ended.job = started.job->accounting();
+    return ended;
+}
+
+// How a launch ended, for the message of an assertion about it.
+inline std::string how_it_ended(const Ended& ended)
+{
+    if (!ended.started()) return "not started: error " + std::to_string(ended.creation_error.value_or(0));
+    if (!ended.exit_code) return "did not end within its bound";
+    return "exit status " + std::to_string(*ended.exit_code) + ", standard error: " +
+           (ended.report ? "\"" + *ended.report + "\"" : std::string("not read"));
+}
+
+inline std::string how_it_ended(const Started& started)
+{
+    if (started.ended) return how_it_ended(*started.ended);
+    return started.runtime_up ? "running, its runtime up" : "running, its runtime not up within its bound";
+}
+
+// Starts the launcher and waits for its end, again after a refusal of the host.
+inline Ended run_to_end(const std::wstring& launcher, const Launch& launch = {})
+{
+    for (;;) {
+        const Ended ended = finish(start(launcher, launch));
+        if (!ended.exit_code || !try_again(ended)) return ended;
+    }
+}
+
+// Starts `count` launches and waits until the runtime of each is up, started again where
+// the host refused. `ready` is signalled once for each runtime that is up, a semaphore
+// (released once by each) unless there is one launch. Which launch a signal came from is
+// not known, but every launch that still runs needs one, and a runtime signals only after
+// its creation succeeded. A launch that ends first for any other reason keeps that end in
+// `ended`; on time-out no runtime counts as up.
+inline std::vector<Started> start_until_running(const std::wstring& launcher, const Launch& launch,
+                                                std::size_t count, HANDLE ready, DWORD bound_ms = event_bound_ms)
+{
+    std::vector<Started> launches;
+    if (count + 1 > MAXIMUM_WAIT_OBJECTS) {
+        ADD_FAILURE() << "at most " << MAXIMUM_WAIT_OBJECTS - 1 << " launches can be waited for";
+        return launches;
+    }
+    for (std::size_t i = 0; i < count; ++i) launches.push_back(start(launcher, launch));
+    const ULONGLONG deadline = GetTickCount64() + bound_ms;
+    std::size_t arrived = 0;
+    for (;;) {
+        std::vector<HANDLE> handles = {ready};
+        std::vector<Started*> running;
+        for (Started& started : launches) {
+            if (!started.running.process) {
+                if (!started.ended) started.ended = finish(started);
+            } else if (!started.ended) {
+                handles.push_back(started.running.process.get());
+                running.push_back(&started);
+            }
+        }
+        if (arrived >= running.size()) {
+            for (Started* started : running) started->runtime_up = true;
+            return launches;
+        }
+        const ULONGLONG now = GetTickCount64();
+        const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+        const DWORD woke = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, left);
+        if (woke == WAIT_OBJECT_0) {
+            ++arrived;
+        } else if (woke > WAIT_OBJECT_0 && woke < WAIT_OBJECT_0 + handles.size()) {
+            Started& ended_first = *running[woke - WAIT_OBJECT_0 - 1];
+            Ended ended = finish(ended_first);
+            if (try_again(ended)) ended_first = start(launcher, launch);
+            else ended_first.ended = std::move(ended);
+        } else {
+            return launches;
+        }
+    }
+}
+
+// The same for one launch; `ready` may then be an event.
+inline Started start_until_running(const std::wstring& launcher, const Launch& launch, HANDLE ready)
+{
+    std::vector<Started> launches = start_until_running(launcher, launch, 1, ready);
+    return std::move(launches.front());
+}
+
+// The error that CreateProcessW gives here for an application name (with `program`, the
+// application name unless given, quoted as the command line), or nothing when the program
+// starts (it is started suspended and ended before it runs); asked again when the host
+// refuses.
+inline std::optional<DWORD> creation_error(const std::wstring& application_name, const std::wstring& program = {})
+{
+    for (;;) {
+        std::wstring command_line = L"\"" + (program.empty() ? application_name : program) + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessW(application_name.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                            CREATE_SUSPENDED, nullptr, nullptr, &startup, &info)) {
+            const DWORD code = GetLastError();
+            if (try_again(failed_creation(code))) continue;
+            return code;
+        }
+        TerminateProcess(info.hProcess, 1);
+        WaitForSingleObject(info.hProcess, process_bound_ms);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+        return std::nullopt;
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Fixture: a scratch folder of its own for every test, removed afterwards
 
@@ -432,6 +621,7 @@ class ScratchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        this_test_retries() = RetryBudget();
         static unsigned counter = 0;
         wchar_t temp[MAX_PATH + 1];
         const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
