@@ -1,8 +1,10 @@
 #pragma once
 
 // The launch plan with settings other than the release's: a main class, runtime options and
-// arguments to pass on of the caller's choosing. A header of its own, so that the objects that
-// only plan with the release's settings compile exactly as they would without it.
+// arguments to pass on of the caller's choosing. A header of its own, kept out of
+// launch_plan.hpp: every object that only needs the plan's types includes that one, and with
+// these templates in it GCC lays out some of those objects' functions in another order,
+// which changes the image even when nothing here is used.
 
 #include <array>
 #include <iterator>
