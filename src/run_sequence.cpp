@@ -46,7 +46,8 @@ PlanOutcome plan(const NativePath& executable_path, ExistenceTest exists)
 {
     if constexpr (release::forward_arguments) {
         const std::vector<std::u16string> forwarded = launcher_arguments();
-        return plan_launch(executable_path, exists, LaunchSettings{.forwarded_arguments = forwarded});
+        return plan_launch(executable_path, exists,
+                           LaunchSettings{.forwarded_arguments = forwarded});
     } else {
         return plan_launch(executable_path, exists);
     }

@@ -70,7 +70,8 @@ std::vector<std::u16string> split_command_line(std::u16string_view line)
         rest = name_end;
     }
 
-    std::vector<std::u16string> tokens{std::u16string(line.substr(name_start, name_end - name_start))};
+    std::vector<std::u16string> tokens{
+        std::u16string(line.substr(name_start, name_end - name_start))};
     for (std::u16string& argument : split_arguments(line.substr(rest))) {
         tokens.push_back(std::move(argument));
     }

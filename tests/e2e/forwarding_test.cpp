@@ -78,7 +78,7 @@ protected:
     }
 
     [[nodiscard]] std::wstring program() const { return join(folder_, L"jre\\bin\\javaw.exe"); }
-    [[nodiscard]] std::wstring record_path() const { return join(folder_, L"jre\\bin\\record.bin"); }
+    [[nodiscard]] std::wstring record_path() const { return join(join(folder_, L"jre\\bin"), record_file_name); }
     [[nodiscard]] std::wstring class_path() const { return join(folder_, L"lib\\*"); }
 
     // What the runtime should be started with when the launcher is given `forwarded`.
@@ -165,7 +165,9 @@ Arguments filling(const std::wstring& launcher, std::size_t units)
 {
     Arguments forwarded;
     const std::wstring piece = L"Zażółć \"gęślą\" jaźń\\\\\" \t" + std::wstring(1, L'\xD800') + L"\\";
-    while (command_line(launcher, forwarded).size() + 400 < units) forwarded.push_back(piece + std::wstring(200, L'x'));
+    while (command_line(launcher, forwarded).size() + 400 < units) {
+        forwarded.push_back(piece + std::wstring(200, L'x'));
+    }
     // The last one, without anything to quote or escape, takes what is left after its space.
     const std::size_t used = command_line(launcher, forwarded).size() + 1;
     forwarded.push_back(std::wstring(units - used, L'y'));

@@ -13,8 +13,9 @@
 
 namespace tovarn::e2e::expected {
 
-inline std::wstring wide(std::u16string_view units) { return std::wstring(units.begin(), units.end()); }
-inline std::u16string units(std::wstring_view text) { return std::u16string(text.begin(), text.end()); }
+// UTF-16 units as the tests' wide strings hold them, and back.
+inline std::wstring wide(std::u16string_view text) { return {text.begin(), text.end()}; }
+inline std::u16string units(std::wstring_view text) { return {text.begin(), text.end()}; }
 
 inline const std::wstring main_class = wide(release::main_class);
 

@@ -108,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   [&] { return show(raw) + "\n" + show(*passed_on); });
         } else {
             check(raw.find(u'\0') != std::u16string::npos,
-                  "only a NUL unit stops arguments from being passed on", [&] { return show(raw); });
+                  "only a NUL unit stops arguments from being passed on",
+                  [&] { return show(raw); });
         }
     }
 

@@ -115,7 +115,8 @@ TEST(PlanLaunch, PlacesRuntimeOptionsMainClassAndForwardedArguments)
     };
     const Case cases[] = {
         {"the release's, by default", {}, release_default},
-        {"another main class, no options", {.main_class = u"org.example.Main", .runtime_options = {}},
+        {"another main class, no options",
+         {.main_class = u"org.example.Main", .runtime_options = {}},
          {u"-cp", class_path, u"org.example.Main"}},
         {"options before the class path, in order",
          {.main_class = u"a.B", .runtime_options = options},
@@ -134,7 +135,8 @@ TEST(PlanLaunch, PlacesRuntimeOptionsMainClassAndForwardedArguments)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingTest exists{true, {}};
-        PlanOutcome outcome = plan_launch(path(u"D:\\Apps\\Demo Folder\\start.exe"), exists, c.settings);
+        PlanOutcome outcome =
+            plan_launch(path(u"D:\\Apps\\Demo Folder\\start.exe"), exists, c.settings);
 
         ASSERT_EQ(exists.asked, std::vector<NativePath>{program});
         const auto* ready = std::get_if<Ready>(&outcome);

@@ -47,7 +47,9 @@ std::vector<std::u16string> split_by_the_system(const std::u16string& line)
     LPWSTR* split = ::CommandLineToArgvW(as_wide(line), &count);
     if (split == nullptr) return {};
     std::vector<std::u16string> tokens;
-    for (int i = 0; i < count; ++i) tokens.emplace_back(reinterpret_cast<const char16_t*>(split[i]));
+    for (int i = 0; i < count; ++i) {
+        tokens.emplace_back(reinterpret_cast<const char16_t*>(split[i]));
+    }
     ::LocalFree(split);
     return tokens;
 }
