@@ -144,6 +144,18 @@ int run(std::string_view scenario)
         system_calls.NtWriteFile = write_failing_at_backtrace;
         return run_guarded([] { allocation_sink = ::operator new(huge_request); });
     }
+    // A fatal failure raised while the allocation-failure line or the stack-overflow line
+    // is written: the console conversion refuses the line.
+    if (scenario == "nested-in-allocation") {
+        use_fake_console(true);
+        return run_guarded([] { allocation_sink = ::operator new(huge_request); });
+    }
+    if (scenario == "nested-in-stack-overflow") {
+        // The exception alone, with the stack to spare that the stand-in console's
+        // conversions need twice over; the handler writes its line whatever raised it.
+        use_fake_console(true);
+        return run_guarded([] { RaiseException(EXCEPTION_STACK_OVERFLOW, 0, 0, nullptr); });
+    }
     if (scenario == "fail-fast") fail_fast();
     if (scenario == "stack-overflow") return run_guarded([] { recursion_sink = overflow_stack(0); });
     if (scenario == "normal") return run_guarded([] {});

@@ -348,7 +348,11 @@ TEST(FatalReport, SituationsThatEndAtOnce)
     const std::string huge = "memory allocation of 4611686018427387904 bytes failed\n";
     const Case cases[] = {
         {"fail-fast", std::nullopt, ""},
+        // The console conversion fails inside a report, inside the allocation-failure line
+        // and inside the stack-overflow line.
         {"nested", std::nullopt, {}},
+        {"nested-in-allocation", std::nullopt, {}},
+        {"nested-in-stack-overflow", std::nullopt, {}},
         {"pending", std::nullopt,
          "fatal runtime error: I/O error: operation failed to complete synchronously, "
          "aborting\n"},
