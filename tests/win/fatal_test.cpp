@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <optional>
 #include <string>
 #include <vector>
@@ -390,6 +391,42 @@ TEST(FatalReport, AllocationFailureWithBacktrace)
     EXPECT_TRUE(child.error.ends_with(short_note)) << child.error;
     EXPECT_FALSE(frame_lines(child.error).empty());
     EXPECT_EQ(child.error.find("fail_allocation"), std::string::npos) << child.error;
+}
+
+// A frame of a module without symbols keeps its module's file name and its offset in it
+// however long the module's path: here every module lies, as the system reports it, in an
+// install folder of 253 units, and the symbol services are absent.
+TEST(FatalReport, FramesOfAModuleInALongFolderKeepNameAndOffset)
+{
+    for (const wchar_t* mode : {L"1", L"full"}) {
+        SCOPED_TRACE(std::string(mode, mode + std::wcslen(mode)));
+        ChildOutcome child = run_probe("long-module-path", mode);
+        EXPECT_EQ(child.exit_code, 101u);
+        const std::vector<std::string> frames = frame_lines(child.error);
+        ASSERT_GE(frames.size(), 2u) << child.error;
+        std::optional<unsigned long long> probe_base;
+        std::size_t probe_frames = 0;
+        for (const std::string& frame : frames) {
+            // "  frame N: <file name>+0x<offset> (0x<address>)"
+            const std::string name = frame_name(frame);
+            const std::size_t plus = name.rfind("+0x");
+            ASSERT_NE(plus, std::string::npos) << frame;
+            const std::string file = name.substr(0, plus);
+            EXPECT_EQ(file.find_first_of("\\/"), std::string::npos) << frame;
+            EXPECT_TRUE(file.ends_with(".exe") || file.ends_with(".dll")) << frame;
+            const unsigned long long offset = std::stoull(name.substr(plus + 3), nullptr, 16);
+            const unsigned long long address =
+                std::stoull(frame.substr(frame.rfind(" (0x") + 4), nullptr, 16);
+            EXPECT_GT(offset, 0u) << frame;
+            if (file != "report_probe.exe") continue;
+            // Every frame of the probe lies the same distance past one image base.
+            ++probe_frames;
+            if (!probe_base) probe_base = address - offset;
+            EXPECT_EQ(address - offset, *probe_base) << frame;
+        }
+        EXPECT_GE(probe_frames, 2u) << child.error;
+        if (std::wstring_view(mode) == L"1") EXPECT_EQ(probe_frames, frames.size()) << child.error;
+    }
 }
 
 TEST(FatalReport, StackOverflowWritesItsLine)
