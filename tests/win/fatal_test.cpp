@@ -434,9 +434,12 @@ TEST(FatalReport, StackOverflowWritesItsLine)
     ChildOutcome child = run_probe("stack-overflow", std::nullopt);
     EXPECT_EQ(child.error,
               "\nthread 'main' (" + std::to_string(child.thread_id) + ") has overflowed its stack\n");
-    // The exception takes its ordinary course (0xC00000FD on Windows; Wine hands it to its
-    // debugger): in no case the status of a report.
+    // The exception takes its ordinary course (0xC00000FD on Windows; Wine 8.0 writes its
+    // own "Unhandled stack overflow" line to its diagnostics, hands the process to the
+    // debugger its prefix names, winedbg --auto, and the status seen is then 0): in no
+    // case the status of a report.
     EXPECT_NE(child.exit_code, 101u);
+    std::printf("stack overflow: exit status 0x%08lX\n", static_cast<unsigned long>(child.exit_code));
 }
 
 // Tells Wine to prefer a library found beside one program (by its file name) over its
