@@ -7,6 +7,11 @@
 # The recipes never name the password, so make never echoes it.
 .PHONY: sign test-sign sign-deps
 
+# A variable given on make's command line is on a command line that ps shows.
+ifeq ($(origin TOVARN_SIGN_PASSWORD),command line)
+$(error TOVARN_SIGN_PASSWORD is on the make command line, which ps shows: export it in the environment, or use SIGN_PASSWORD_FILE)
+endif
+
 EXTRA_TESTS += test-sign
 TEST_DEPS += sign
 
