@@ -1,15 +1,19 @@
-// Checks the finished TovarnLauncher.exe as Windows and the shell see it: the headers,
-// what it imports, and its resources (icon group, icon image, version block).
+// Checks the finished launcher as Windows and the shell see it: the headers, what it
+// imports, and its resources (icon group, icon images, version block), against the release
+// inputs it was configured with (configured_image.hpp) and the icon file they name.
 //
-// Usage: image_tests <TovarnLauncher.exe> <res/icon.png> [GoogleTest options]
+// Usage: image_tests <launcher folder> <icon file> [GoogleTest options]
 
+#include "configured_image.hpp"
 #include "pe_image.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -22,6 +26,11 @@ namespace {
 
 std::optional<PeImage> launcher;
 std::vector<std::uint8_t> icon_file;
+
+// The icon file as the image should hold it: one PNG stored as it is, or an .ico's images.
+std::size_t icon_count() {
+    return configured::icon_is_ico ? parse_ico(icon_file).images.size() : 1;
+}
 
 std::string hex(std::uint64_t value) {
     char text[24];
@@ -118,11 +127,16 @@ constexpr std::uint32_t rt_group_icon = 14;
 constexpr std::uint32_t rt_version = 16;
 constexpr std::uint32_t english_united_states = 1033;
 
-constexpr std::uint32_t icon_bytes = 24443;
-
 std::string keys(const std::vector<ResourceNode>& nodes) {
     std::vector<std::string> out;
     for (const auto& node : nodes) out.push_back(node.key.describe());
+    return "[" + join(out) + "]";
+}
+
+// "[1, 2, ..., count]", as keys() writes resource IDs.
+std::string ids(std::size_t count) {
+    std::vector<std::string> out;
+    for (std::size_t id = 1; id <= count; ++id) out.push_back(std::to_string(id));
     return "[" + join(out) + "]";
 }
 
@@ -134,22 +148,25 @@ TEST(Resources, AreExactlyIconIconGroupAndVersion) {
     for (const ResourceNode& type : table.entries) {
         SCOPED_TRACE("resource type " + type.key.describe());
         ASSERT_FALSE(type.is_leaf) << "a type entry points at data, not at a table of names";
-        ASSERT_EQ(keys(type.children), "[1]") << "names under the type; expected only ID 1";
-        const ResourceNode& name = type.children.front();
-        ASSERT_FALSE(name.is_leaf) << "the name entry points at data, not at languages";
-        ASSERT_EQ(keys(name.children), "[" + std::to_string(english_united_states) + "]")
-            << "languages of resource 1; expected only 1033";
-        EXPECT_TRUE(name.children.front().is_leaf) << "the language entry is not a data entry";
+        // One icon per image of the icon file; one icon group, one version block.
+        const std::size_t count = type.key.id == rt_icon ? icon_count() : 1;
+        ASSERT_EQ(keys(type.children), ids(count)) << "names under the type";
+        for (const ResourceNode& name : type.children) {
+            ASSERT_FALSE(name.is_leaf) << "the name entry points at data, not at languages";
+            ASSERT_EQ(keys(name.children), "[" + std::to_string(english_united_states) + "]")
+                << "languages of resource " << name.key.describe() << "; expected only 1033";
+            EXPECT_TRUE(name.children.front().is_leaf) << "the language entry is not a data entry";
+        }
     }
 }
 
-// The data of resource (type, 1, 1033); fails the calling test when it is not there.
-const std::vector<std::uint8_t>* resource_data(std::uint32_t type) {
+// The data of resource (type, id, 1033); fails the calling test when it is not there.
+const std::vector<std::uint8_t>* resource_data(std::uint32_t type, std::uint32_t id = 1) {
     static const ResourceTable table = launcher->resources();
     for (const ResourceNode& t : table.entries) {
         if (t.key.is_name || t.key.id != type) continue;
         for (const ResourceNode& n : t.children) {
-            if (n.key.is_name || n.key.id != 1) continue;
+            if (n.key.is_name || n.key.id != id) continue;
             for (const ResourceNode& l : n.children) {
                 if (!l.key.is_name && l.key.id == english_united_states && l.is_leaf) {
                     return &l.data;
@@ -157,42 +174,71 @@ const std::vector<std::uint8_t>* resource_data(std::uint32_t type) {
             }
         }
     }
-    ADD_FAILURE() << "no resource of type " << type << ", ID 1, language 1033";
+    ADD_FAILURE() << "no resource of type " << type << ", ID " << id << ", language 1033";
     return nullptr;
 }
 
-TEST(Resources, IconGroupHasOneEntryForThePngIcon) {
-    const auto* data = resource_data(rt_group_icon);
-    ASSERT_NE(data, nullptr);
-    const IconGroup group = parse_icon_group(*data);
-    EXPECT_EQ(group.reserved, 0) << "GRPICONDIR.idReserved";
-    EXPECT_EQ(group.type, 1) << "GRPICONDIR.idType (1: icon)";
-    ASSERT_EQ(group.entries.size(), 1u) << "GRPICONDIR.idCount";
-    EXPECT_EQ(group.stored_size, 6u + 14u) << "bytes in the icon group resource";
-    const IconGroupEntry& entry = group.entries.front();
+void expect_entry(const IconGroupEntry& actual, const IconGroupEntry& expected) {
     const HeaderField fields[] = {
-        {"GRPICONDIRENTRY.bWidth (0: 256 or more)", entry.width, 0},
-        {"GRPICONDIRENTRY.bHeight (0: 256 or more)", entry.height, 0},
-        {"GRPICONDIRENTRY.bColorCount", entry.colour_count, 0},
-        {"GRPICONDIRENTRY.bReserved", entry.reserved, 0},
-        {"GRPICONDIRENTRY.wPlanes", entry.planes, 1},
-        {"GRPICONDIRENTRY.wBitCount", entry.bit_count, 24},
-        {"GRPICONDIRENTRY.dwBytesInRes", entry.bytes_in_resource, icon_bytes},
-        {"GRPICONDIRENTRY.nId", entry.id, 1},
+        {"GRPICONDIRENTRY.bWidth (0: 256 or more)", actual.width, expected.width},
+        {"GRPICONDIRENTRY.bHeight (0: 256 or more)", actual.height, expected.height},
+        {"GRPICONDIRENTRY.bColorCount", actual.colour_count, expected.colour_count},
+        {"GRPICONDIRENTRY.bReserved", actual.reserved, expected.reserved},
+        {"GRPICONDIRENTRY.wPlanes", actual.planes, expected.planes},
+        {"GRPICONDIRENTRY.wBitCount", actual.bit_count, expected.bit_count},
+        {"GRPICONDIRENTRY.dwBytesInRes", actual.bytes_in_resource, expected.bytes_in_resource},
+        {"GRPICONDIRENTRY.nId", actual.id, expected.id},
     };
     for (const auto& field : fields) {
         EXPECT_EQ(field.actual, field.expected) << field.name;
     }
 }
 
-TEST(Resources, IconIsThe800By800RgbaPng) {
+// A PNG's entry: its size (0 for 256 pixels or more) and byte count from the file, and
+// for the rest the same fields for every PNG (24 bits per pixel, whatever the alpha).
+IconGroupEntry png_entry(const std::vector<std::uint8_t>& file) {
+    const PngInfo png = parse_png(file);
+    const auto size_byte = [](std::uint32_t pixels) {
+        return static_cast<std::uint8_t>(pixels < 256 ? pixels : 0);
+    };
+    return {size_byte(png.width), size_byte(png.height), 0, 0, 1, 24,
+            static_cast<std::uint32_t>(file.size()), 1};
+}
+
+TEST(Resources, IconGroupHasAnEntryForEachIcon) {
+    const auto* data = resource_data(rt_group_icon);
+    ASSERT_NE(data, nullptr);
+    const IconGroup group = parse_icon_group(*data);
+    EXPECT_EQ(group.reserved, 0) << "GRPICONDIR.idReserved";
+    EXPECT_EQ(group.type, 1) << "GRPICONDIR.idType (1: icon)";
+    std::vector<IconGroupEntry> expected;
+    if (configured::icon_is_ico) {
+        // The .ico's own entries, in its order, naming icons 1, 2, ...
+        for (const IcoImage& image : parse_ico(icon_file).images) {
+            expected.push_back(image.entry);
+            expected.back().id = static_cast<std::uint16_t>(expected.size());
+        }
+    } else {
+        expected.push_back(png_entry(icon_file));
+    }
+    ASSERT_EQ(group.entries.size(), expected.size()) << "GRPICONDIR.idCount";
+    EXPECT_EQ(group.stored_size, 6u + 14u * expected.size()) << "bytes in the icon group resource";
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("entry " + std::to_string(i + 1));
+        expect_entry(group.entries[i], expected[i]);
+    }
+}
+
+TEST(Resources, IconIsTheSquareRgbaPngOfTheIconFile) {
+    if (configured::icon_is_ico) GTEST_SKIP() << "the icon file is an .ico";
     const auto* data = resource_data(rt_icon);
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->size(), icon_bytes) << "bytes in the icon resource";
+    EXPECT_EQ(data->size(), icon_file.size()) << "bytes in the icon resource";
     const PngInfo png = parse_png(*data);
+    const PngInfo file = parse_png(icon_file);
     const HeaderField fields[] = {
-        {"IHDR width", png.width, 800},
-        {"IHDR height", png.height, 800},
+        {"IHDR width", png.width, file.width},
+        {"IHDR height (square)", png.height, file.width},
         {"IHDR bit depth", png.bit_depth, 8},
         {"IHDR colour type (6: RGBA)", png.colour_type, 6},
         {"IHDR compression method", png.compression, 0},
@@ -209,9 +255,22 @@ TEST(Resources, IconIsThe800By800RgbaPng) {
     }
     EXPECT_TRUE(has_image_data) << "the PNG has no IDAT chunk";
     EXPECT_EQ(png.chunks.back().kind, "IEND") << "last chunk of the PNG";
-    // The build must embed the icon that is in the source tree, not a stale copy.
-    EXPECT_TRUE(*data == icon_file) << "the icon resource differs from res/icon.png ("
+    // The build must embed the icon file that the inputs name, not a stale copy.
+    EXPECT_TRUE(*data == icon_file) << "the icon resource differs from the icon file ("
                                     << icon_file.size() << " bytes)";
+}
+
+TEST(Resources, IconsAreTheImagesOfTheIcoFile) {
+    if (!configured::icon_is_ico) GTEST_SKIP() << "the icon file is a PNG";
+    const IcoFile ico = parse_ico(icon_file);
+    for (std::size_t i = 0; i < ico.images.size(); ++i) {
+        const auto id = static_cast<std::uint32_t>(i + 1);
+        const auto* data = resource_data(rt_icon, id);
+        ASSERT_NE(data, nullptr);
+        EXPECT_TRUE(*data == ico.images[i].data)
+            << "icon " << id << " (" << data->size() << " bytes) differs from image " << id
+            << " of the icon file (" << ico.images[i].data.size() << " bytes)";
+    }
 }
 
 // --- Version block ------------------------------------------------------------------------
@@ -239,17 +298,35 @@ protected:
     VersionNode root;
 };
 
+// The configured version's numbers, padded with zeros to four: 1.2.3 is 1.2.3.0.
+std::array<std::uint32_t, 4> version_numbers() {
+    std::array<std::uint32_t, 4> numbers{};
+    std::size_t part = 0;
+    for (char16_t unit : configured::version) {
+        if (unit == u'.') {
+            ++part;
+        } else if (part < numbers.size()) {
+            numbers[part] = numbers[part] * 10 + static_cast<std::uint32_t>(unit - u'0');
+        }
+    }
+    return numbers;
+}
+
 TEST_F(VersionBlock, FixedPartHasTheExpectedValues) {
     EXPECT_EQ(root.key, "VS_VERSION_INFO") << "key of the root block";
     EXPECT_EQ(root.type, 0) << "wType of the root block (0: binary)";
     const FixedFileInfo f = parse_fixed_file_info(root.value);
+    const auto v = version_numbers();
+    const std::uint32_t ms = v[0] << 16 | v[1];
+    const std::uint32_t ls = v[2] << 16 | v[3];
+    const std::string version = escape(configured::version);
     const HeaderField fields[] = {
         {"dwSignature", f.signature, 0xFEEF04BD},
         {"dwStrucVersion", f.struct_version, 0x00010000},
-        {"dwFileVersionMS (0.1)", f.file_version_ms, 0x00000001},
-        {"dwFileVersionLS (.0.0)", f.file_version_ls, 0x00000000},
-        {"dwProductVersionMS (0.1)", f.product_version_ms, 0x00000001},
-        {"dwProductVersionLS (.0.0)", f.product_version_ls, 0x00000000},
+        {"dwFileVersionMS", f.file_version_ms, ms},
+        {"dwFileVersionLS", f.file_version_ls, ls},
+        {"dwProductVersionMS", f.product_version_ms, ms},
+        {"dwProductVersionLS", f.product_version_ls, ls},
         {"dwFileFlagsMask", f.file_flags_mask, 0x3F},
         {"dwFileFlags", f.file_flags, 0},
         {"dwFileOS (VOS_NT_WINDOWS32)", f.file_os, 0x00040004},
@@ -259,7 +336,8 @@ TEST_F(VersionBlock, FixedPartHasTheExpectedValues) {
         {"dwFileDateLS", f.file_date_ls, 0},
     };
     for (const auto& field : fields) {
-        EXPECT_EQ(hex(field.actual), hex(field.expected)) << "VS_FIXEDFILEINFO." << field.name;
+        EXPECT_EQ(hex(field.actual), hex(field.expected))
+            << "VS_FIXEDFILEINFO." << field.name << " (version " << version << ")";
     }
 }
 
@@ -271,26 +349,50 @@ TEST_F(VersionBlock, HoldsStringFileInfoAndVarFileInfo) {
     EXPECT_NE(child(root, "VarFileInfo"), nullptr) << "blocks: " << child_keys(root);
 }
 
-TEST_F(VersionBlock, StringTableHoldsExactlyTheFourStringsInOrder) {
+// The string table: the four strings of every image, then CompanyName and LegalCopyright
+// when they are set; the file description is the product name unless it is set.
+std::vector<std::pair<std::string, std::u16string>> expected_strings() {
+    using configured::file_description;
+    std::vector<std::pair<std::string, std::u16string>> strings = {
+        {"FileDescription",
+         std::u16string(file_description.empty() ? configured::product_name : file_description)},
+        {"ProductVersion", std::u16string(configured::version)},
+        {"ProductName", std::u16string(configured::product_name)},
+        {"FileVersion", std::u16string(configured::version)},
+    };
+    if (!configured::company_name.empty()) {
+        strings.emplace_back("CompanyName", configured::company_name);
+    }
+    if (!configured::copyright.empty()) {
+        strings.emplace_back("LegalCopyright", configured::copyright);
+    }
+    return strings;
+}
+
+std::string describe(const std::vector<std::pair<std::string, std::u16string>>& strings) {
+    std::vector<std::string> out;
+    for (const auto& [key, value] : strings) out.push_back(key + " = \"" + escape(value) + "\"");
+    return "[" + join(out) + "]";
+}
+
+TEST_F(VersionBlock, StringTableHoldsExactlyTheConfiguredStringsInOrder) {
     const VersionNode* info = child(root, "StringFileInfo");
     ASSERT_NE(info, nullptr) << "blocks: " << child_keys(root);
     ASSERT_EQ(child_keys(*info), "[\"000004b0\"]") << "string tables in StringFileInfo";
     const VersionNode& table = info->children.front();
 
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"FileDescription", "TovarnLauncher"},
-        {"ProductVersion", "0.1.0"},
-        {"ProductName", "TovarnLauncher"},
-        {"FileVersion", "0.1.0"},
-    };
-    std::vector<std::pair<std::string, std::string>> actual;
+    const auto expected = expected_strings();
+    std::vector<std::pair<std::string, std::u16string>> actual;
     for (const VersionNode& s : table.children) {
-        actual.emplace_back(s.key, s.text());
+        // Compared as UTF-16 units: a letter that went through a code page on the way
+        // differs here even where its escaped spelling would not show it.
+        actual.emplace_back(s.key, s.units());
         EXPECT_EQ(s.type, 1) << "wType of \"" << s.key << "\" (1: text)";
         EXPECT_TRUE(s.text_terminated()) << "the value of \"" << s.key << "\" has no NUL";
         EXPECT_TRUE(s.children.empty()) << "\"" << s.key << "\" has blocks of its own";
     }
-    EXPECT_EQ(actual, expected) << "strings of table \"000004b0\", in order";
+    EXPECT_TRUE(actual == expected) << "strings of table \"000004b0\", in order:\n  actual:   "
+                                    << describe(actual) << "\n  expected: " << describe(expected);
 }
 
 TEST_F(VersionBlock, TranslationIsLanguageNeutralUtf16) {
@@ -311,13 +413,15 @@ TEST_F(VersionBlock, TranslationIsLanguageNeutralUtf16) {
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <TovarnLauncher.exe> <icon.png>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <launcher folder> <icon file>\n", argv[0]);
         return 2;
     }
+    // The launcher under the file name that the inputs give it.
+    const std::filesystem::path launcher = std::filesystem::path(argv[1]) / image::configured::file_name;
     try {
-        image::launcher = image::PeImage::load(argv[1]);
+        image::launcher = image::PeImage::load(launcher);
     } catch (const image::ImageError& error) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], error.what());
+        std::fprintf(stderr, "%s: %s\n", image::escape(launcher.u16string()).c_str(), error.what());
         return 1;
     }
     std::ifstream icon(argv[2], std::ios::binary);

@@ -17,7 +17,10 @@ std::string hex(std::uint64_t value) {
     return text;
 }
 
-// ASCII as it is, every other unit as \uXXXX, so that messages stay readable.
+std::size_t align4(std::size_t offset) { return (offset + 3) & ~std::size_t{3}; }
+
+}  // namespace
+
 std::string escape(std::u16string_view units) {
     std::string out;
     for (char16_t unit : units) {
@@ -31,10 +34,6 @@ std::string escape(std::u16string_view units) {
     }
     return out;
 }
-
-std::size_t align4(std::size_t offset) { return (offset + 3) & ~std::size_t{3}; }
-
-}  // namespace
 
 void Bytes::need(std::size_t offset, std::size_t length, const char* what) const {
     if (offset > data_.size() || length > data_.size() - offset) {
@@ -246,15 +245,17 @@ ResourceTable PeImage::resources() const {
     return result;
 }
 
-std::string VersionNode::text() const {
+std::u16string VersionNode::units() const {
     std::u16string units;
     for (std::size_t i = 0; i + 1 < value.size(); i += 2) {
         const auto unit = static_cast<char16_t>(value[i] | value[i + 1] << 8);
         if (unit == 0) break;
         units += unit;
     }
-    return escape(units);
+    return units;
 }
+
+std::string VersionNode::text() const { return escape(units()); }
 
 bool VersionNode::text_terminated() const {
     for (std::size_t i = 0; i + 1 < value.size(); i += 2) {
@@ -399,6 +400,30 @@ PngInfo parse_png(std::span<const std::uint8_t> data) {
     info.filter = ihdr.u8(11, "IHDR filter");
     info.interlace = ihdr.u8(12, "IHDR interlace");
     return info;
+}
+
+}  // namespace image
+
+namespace image {
+
+IcoFile parse_ico(std::span<const std::uint8_t> data) {
+    const Bytes b(data);
+    IcoFile file;
+    file.reserved = b.u16(0, "ICONDIR.idReserved");
+    file.type = b.u16(2, "ICONDIR.idType");
+    const std::size_t count = b.u16(4, "ICONDIR.idCount");
+    for (std::size_t i = 0; i < count; ++i) {
+        const Bytes e = b.slice(6 + 16 * i, 16, "ICONDIRENTRY");
+        IcoImage image;
+        image.entry = {e.u8(0, "bWidth"),      e.u8(1, "bHeight"),    e.u8(2, "bColorCount"),
+                       e.u8(3, "bReserved"),   e.u16(4, "wPlanes"),   e.u16(6, "wBitCount"),
+                       e.u32(8, "dwBytesInRes"), 0};
+        const Bytes bytes = b.slice(e.u32(12, "dwImageOffset"), image.entry.bytes_in_resource,
+                                    "icon image");
+        image.data.assign(bytes.span().begin(), bytes.span().end());
+        file.images.push_back(std::move(image));
+    }
+    return file;
 }
 
 }  // namespace image

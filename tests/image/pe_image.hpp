@@ -131,6 +131,10 @@ inline constexpr std::size_t import_directory = 1;
 inline constexpr std::size_t resource_directory = 2;
 inline constexpr std::size_t delay_import_directory = 13;
 
+// UTF-16 units as ASCII as it is and every other unit as \uXXXX, so that messages stay
+// readable.
+std::string escape(std::u16string_view units);
+
 // One node of a version resource: the VS_VERSIONINFO block and every block in it share
 // this layout (length, value length, type, key, value, children).
 struct VersionNode {
@@ -139,7 +143,9 @@ struct VersionNode {
     std::vector<std::uint8_t> value;  // the value's bytes as stored
     std::vector<VersionNode> children;
 
-    // A text value as ASCII (\uXXXX for other units), up to its first NUL.
+    // A text value's UTF-16 units, up to its first NUL.
+    std::u16string units() const;
+    // The same as ASCII (\uXXXX for other units), for messages.
     std::string text() const;
     // Whether the text value stored a terminating NUL.
     bool text_terminated() const;
@@ -186,6 +192,22 @@ struct IconGroup {
 };
 
 IconGroup parse_icon_group(std::span<const std::uint8_t> data);
+
+// An .ico file: ICONDIR, then one ICONDIRENTRY per image. Each entry is given in the
+// icon group's form (its nId left 0), with the image bytes that its offset names.
+struct IcoImage {
+    IconGroupEntry entry;
+    std::vector<std::uint8_t> data;
+};
+
+struct IcoFile {
+    std::uint16_t reserved = 0;
+    std::uint16_t type = 0;
+    std::vector<IcoImage> images;
+};
+
+// Raises ImageError if an entry or an image runs past the end of the data.
+IcoFile parse_ico(std::span<const std::uint8_t> data);
 
 // A PNG file's IHDR fields and chunk sequence, with every chunk's CRC checked.
 struct PngChunk {

@@ -1,6 +1,7 @@
-# Builds TovarnLauncher.exe from SOURCE_DIR a second time, in BUILD_DIR, and compares it
-# byte for byte with REFERENCE. A different build folder also shows build paths that leak
-# into the image.
+# Builds the launcher from SOURCE_DIR a second time, in BUILD_DIR, and compares it byte
+# for byte with REFERENCE. A different build folder also shows build paths that leak into
+# the image. INPUTS, an initial-cache script, gives the second build the release inputs of
+# the first.
 foreach(variable SOURCE_DIR BUILD_DIR GENERATOR TOOLCHAIN_FILE BUILD_TYPE REFERENCE)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "rebuild_and_compare: ${variable} is not set")
@@ -13,12 +14,15 @@ set(configure ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} -G ${GENERATOR}
     -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
     -DTOVARN_BUILD_TESTS=OFF
     -DTOVARN_DIST_DIR=${dist})
+if(INPUTS)
+    list(APPEND configure -C ${INPUTS})
+endif()
 if(MAKE_PROGRAM)
     list(APPEND configure -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
 endif()
-execute_process(COMMAND ${configure} RESULT_VARIABLE status OUTPUT_QUIET)
+execute_process(COMMAND ${configure} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE output)
 if(NOT status EQUAL 0)
-    message(FATAL_ERROR "configuring the second build in ${BUILD_DIR} failed: ${status}")
+    message(FATAL_ERROR "configuring the second build in ${BUILD_DIR} failed: ${status}\n${output}")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target TovarnLauncher
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -26,7 +30,8 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "the second build failed: ${status}\n${output}")
 endif()
 
-set(second ${dist}/TovarnLauncher.exe)
+get_filename_component(name ${REFERENCE} NAME)
+set(second ${dist}/${name})
 file(SIZE ${REFERENCE} reference_size)
 file(SIZE ${second} second_size)
 file(SHA256 ${REFERENCE} reference_hash)
