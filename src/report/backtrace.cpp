@@ -1,7 +1,9 @@
 #include "report/backtrace.hpp"
 
 #include <cstdint>
+#include <string>
 
+#include "platform/path_services.hpp"
 #include "platform/system_calls.hpp"
 #include "report/describe.hpp"
 
@@ -119,20 +121,27 @@ void write_frame(ReportWriter write, SymbolServices& symbols, std::size_t index,
         write_pieces(write, {"  frame ", digits, ": ", name.view(), " (", where.view(), ")\n"});
     } else {
         // A stripped image, such as the launcher itself: its file name and the offset,
-        // which its link map turns into a function.
-        wchar_t module_path[MAX_PATH] = L"<unknown>";
-        HMODULE module = nullptr;
+        // which its link map turns into a function. The module's path may be longer than
+        // MAX_PATH (an install folder of any length), so its buffer grows until it fits.
+        std::u16string module_path = u"<unknown>";
         std::uintptr_t offset = 0;
+        HMODULE module = nullptr;
         if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                    GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                               reinterpret_cast<LPCWSTR>(call_site), &module) &&
-            system_calls.GetModuleFileNameW(module, module_path, MAX_PATH) - 1u < MAX_PATH - 1u) {
-            offset = address - reinterpret_cast<std::uintptr_t>(module);
+                               reinterpret_cast<LPCWSTR>(call_site), &module)) {
+            Result<std::u16string> path =
+                fill_wide_buffer([module](char16_t* buffer, std::uint32_t size) -> std::uint32_t {
+                    return system_calls.GetModuleFileNameW(
+                        module, reinterpret_cast<wchar_t*>(buffer), size);
+                });
+            if (path && !path->empty()) {
+                module_path = std::move(*path);
+                offset = address - reinterpret_cast<std::uintptr_t>(module);
+            }
         }
-        const wchar_t* file_name = module_path;
-        for (const wchar_t* unit = module_path; *unit != 0; ++unit) {
-            if (*unit == L'\\' || *unit == L'/') file_name = unit + 1;
-        }
+        const std::size_t separator = module_path.find_last_of(u"\\/");
+        const auto* file_name = reinterpret_cast<const wchar_t*>(module_path.c_str()) +
+                                (separator == std::u16string::npos ? 0 : separator + 1);
         const Utf8Text name(file_name);
         const NumberText offset_digits = address_text(offset);
         std::string_view offset_text = offset_digits.view().substr(2);

@@ -16,6 +16,9 @@ constexpr ULONG stack_guarantee = 0x5000;
 LONG WINAPI on_exception(EXCEPTION_POINTERS* exception)
 {
     if (exception->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW) {
+        // Written as a report: a fatal failure raised while the line is written ends the
+        // process at once, rather than unwinding out of an exception handler.
+        const ReportingScope reporting;
         write_stack_overflow(write_report, current_thread_name(), GetCurrentThreadId());
     }
     return EXCEPTION_CONTINUE_SEARCH;

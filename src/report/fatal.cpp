@@ -55,23 +55,21 @@ BacktraceMode read_backtrace_variable()
     fail_fast();
 }
 
-class ReportLock {
-public:
-    ReportLock()
-    {
-        AcquireSRWLockExclusive(&report_lock);
-        reporting_thread.store(GetCurrentThreadId());
-    }
-    ~ReportLock()
-    {
-        reporting_thread.store(0);
-        ReleaseSRWLockExclusive(&report_lock);
-    }
-    ReportLock(const ReportLock&) = delete;
-    ReportLock& operator=(const ReportLock&) = delete;
-};
-
 }  // namespace
+
+ReportingScope::ReportingScope() : holds_lock_(reporting_thread.load() != GetCurrentThreadId())
+{
+    if (!holds_lock_) return;
+    AcquireSRWLockExclusive(&report_lock);
+    reporting_thread.store(GetCurrentThreadId());
+}
+
+ReportingScope::~ReportingScope()
+{
+    if (!holds_lock_) return;
+    reporting_thread.store(0);
+    ReleaseSRWLockExclusive(&report_lock);
+}
 
 void record_main_thread() { main_thread.store(GetCurrentThreadId()); }
 
@@ -93,7 +91,7 @@ Result<void> write_report(std::string_view bytes) { return write_all_standard_er
     const DWORD thread_id = GetCurrentThreadId();
     if (reporting_thread.load() == thread_id) end_nested_failure(text, position);
     {
-        ReportLock lock;
+        ReportingScope reporting;
         write_header_block(write_report, {current_thread_name(), thread_id, position, text});
         static const void* const machinery[] = {
             reinterpret_cast<const void*>(&fail_fatal),

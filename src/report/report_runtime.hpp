@@ -10,6 +10,21 @@ namespace tovarn {
 // The report's process-wide state on Windows, shared by the fatal failure, the entry
 // frame and the allocation hooks.
 
+// Marks the calling thread as writing a report while it lives, so that a fatal failure
+// raised meanwhile on this thread ends the process at once instead of starting a report
+// of its own. It holds the report lock, unless the thread holds it already (a failure
+// raised inside a report): then it changes nothing. The report lock is not recursive.
+class ReportingScope {
+public:
+    ReportingScope();
+    ~ReportingScope();
+    ReportingScope(const ReportingScope&) = delete;
+    ReportingScope& operator=(const ReportingScope&) = delete;
+
+private:
+    bool holds_lock_;
+};
+
 // Called once by the entry frame: reports of this thread name it "main".
 void record_main_thread();
 [[nodiscard]] std::string_view current_thread_name();

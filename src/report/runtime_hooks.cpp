@@ -36,10 +36,11 @@ void write_allocation_backtrace(ReportWriter write, BacktraceMode mode)
     write_backtrace(write, mode, machinery);
 }
 
-// No report lock: the failure may come from inside a report on this same thread, and the
-// process ends here either way.
+// Written as a report, so that a fatal failure raised while these lines are written ends
+// the process at once. The scope is never left: the process ends here either way.
 [[noreturn, gnu::noinline]] void fail_allocation(std::size_t size)
 {
+    const ReportingScope reporting;
     write_allocation_failure(write_report, size);
     if (allocation_failures.fetch_add(1) != 0) {
         (void)write_report(allocation_recursion_line);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <source_location>
 
 #include "platform/system_calls.hpp"
 #include "report/fail_fast.hpp"
@@ -19,7 +20,11 @@ constexpr UINT utf8_code_page = 65001;
 
 constexpr std::string_view conversion_failed =
     "the report could not be converted to UTF-16 for the console";
-constexpr SourcePosition conversion_position{"src\\report\\standard_error.cpp", 76, 9};
+// The position that the report shows for a failure raised in this file.
+SourcePosition here(std::source_location at = std::source_location::current())
+{
+    return {"src\\report\\standard_error.cpp", at.line(), at.column()};
+}
 
 [[nodiscard]] std::unexpected<Failure> last_error()
 {
@@ -73,7 +78,7 @@ Result<std::size_t> write_console(HANDLE console, std::string_view bytes)
                                                        units, static_cast<int>(console_chunk));
     if (count == 0) {
         // Raised inside the report that is being written, so it ends the process.
-        fail_fatal(conversion_failed, conversion_position);
+        fail_fatal(conversion_failed, here());
     }
 
     DWORD written = 0;

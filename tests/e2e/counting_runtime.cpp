@@ -1,7 +1,7 @@
 // A stand-in for javaw.exe that only counts its starts, for the many-launches tests.
 //
 // Each start appends one line "<own process id> <parent process id>" to runs.log beside
-// itself. Then, when its environment names them, it releases the semaphore named by
+// itself, one start at a time. Then, when its environment names them, it releases the semaphore named by
 // TOVARN_COUNT_ARRIVED once and waits (at most a minute) for the event named by
 // TOVARN_COUNT_GATE, so that a test can hold many runtimes running at the same time.
 
@@ -43,14 +43,28 @@ int main()
     log.resize(log.find_last_of(L'\\') + 1);
     log += L"runs.log";
 
-    // Appends of a few bytes reach the file whole, whatever other starts append meanwhile.
+    // Starts that run at the same time append one at a time. Under Wine an append with
+    // FILE_APPEND_DATA is not atomic across processes: twenty runtimes started at once lost
+    // a line now and then (19 lines logged for 20 arrivals), and eight processes appending
+    // 300 lines each this way kept 2,263 of 2,400; with this named mutex, one per log
+    // file, all 2,400.
+    std::wstring mutex_name = L"tovarn-count-log-" + log;
+    for (wchar_t& unit : mutex_name) {
+        if (unit == L'\\') unit = L'/';  // a backslash would name a kernel object namespace
+    }
+    HANDLE serial = CreateMutexW(nullptr, FALSE, mutex_name.c_str());
+    if (serial == nullptr) return 95;
+    if (WaitForSingleObject(serial, gate_bound_ms) != WAIT_OBJECT_0) return 96;
     const std::string line = std::to_string(GetCurrentProcessId()) + " " + std::to_string(parent_process_id()) + "\n";
     HANDLE file = CreateFileW(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 90;
     DWORD written = 0;
-    const BOOL ok = WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    CloseHandle(file);
+    const BOOL ok = file != INVALID_HANDLE_VALUE &&
+                    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    ReleaseMutex(serial);
+    CloseHandle(serial);
+    if (file == INVALID_HANDLE_VALUE) return 90;
     if (!ok || written != line.size()) return 91;
 
     if (const std::wstring name = variable(L"TOVARN_COUNT_ARRIVED"); !name.empty()) {

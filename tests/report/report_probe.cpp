@@ -105,6 +105,44 @@ NTSTATUS NTAPI write_failing_at_backtrace(HANDLE file, HANDLE event, PIO_APC_ROU
     return NtWriteFile(file, event, apc, context, block, buffer, length, offset, key);
 }
 
+// An install folder of 253 units, as a reader found one: a module's path in it is longer
+// than MAX_PATH.
+const std::wstring long_install_folder =
+    L"C:\\" + std::wstring(120, L'p') + L"\\" + std::wstring(129, L'q');
+
+// Every module as if it lay in the long install folder, with the contract of the real call:
+// a buffer that is too small gets what fits and a terminator, and the call answers its size
+// with ERROR_INSUFFICIENT_BUFFER.
+DWORD WINAPI module_in_long_folder(HMODULE module, LPWSTR buffer, DWORD size)
+{
+    wchar_t real[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(module, real, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return 0;
+    const std::wstring_view real_path(real, length);
+    const std::wstring path =
+        long_install_folder + std::wstring(real_path.substr(real_path.find_last_of(L'\\')));
+    if (size == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    if (path.size() >= size) {
+        path.copy(buffer, size - 1);
+        buffer[size - 1] = 0;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    path.copy(buffer, path.size());
+    buffer[path.size()] = 0;
+    return static_cast<DWORD>(path.size());
+}
+
+// No symbol services, as for the stripped launcher: every frame is named by its module.
+HMODULE WINAPI no_library(LPCWSTR, HANDLE, DWORD)
+{
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+}
+
 int run(std::string_view scenario)
 {
     if (scenario == "missing-parent") return run_guarded(missing_parent);
@@ -143,6 +181,23 @@ int run(std::string_view scenario)
     if (scenario == "allocation-in-backtrace") {
         system_calls.NtWriteFile = write_failing_at_backtrace;
         return run_guarded([] { allocation_sink = ::operator new(huge_request); });
+    }
+    if (scenario == "long-module-path") {
+        system_calls.LoadLibraryExW = no_library;
+        system_calls.GetModuleFileNameW = module_in_long_folder;
+        return run_guarded(probe_outer);
+    }
+    // A fatal failure raised while the allocation-failure line or the stack-overflow line
+    // is written: the console conversion refuses the line.
+    if (scenario == "nested-in-allocation") {
+        use_fake_console(true);
+        return run_guarded([] { allocation_sink = ::operator new(huge_request); });
+    }
+    if (scenario == "nested-in-stack-overflow") {
+        // The exception alone, with the stack to spare that the stand-in console's
+        // conversions need twice over; the handler writes its line whatever raised it.
+        use_fake_console(true);
+        return run_guarded([] { RaiseException(EXCEPTION_STACK_OVERFLOW, 0, 0, nullptr); });
     }
     if (scenario == "fail-fast") fail_fast();
     if (scenario == "stack-overflow") return run_guarded([] { recursion_sink = overflow_stack(0); });

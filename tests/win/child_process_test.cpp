@@ -420,6 +420,33 @@ TEST_F(Creation, FailingStandardHandleClosesTheSlotsBeforeIt)
     EXPECT_EQ(record.calls, 1);
 }
 
+// A batch file would be run by the command interpreter, which reads the command line by
+// rules of its own: it is refused before any handle is opened or the creation is attempted.
+// The test looks at the full path of a plain name (the system drops a trailing dot), and at
+// a verbatim name as it is.
+TEST_F(Creation, BatchFileIsRefusedBeforeAnythingIsOpened)
+{
+    const char16_t* const programs[] = {
+        u"C:\\Demo\\jre\\bin\\run.bat",
+        u"C:\\Demo\\jre\\bin\\RUN.Cmd.",
+        u"\\\\?\\C:\\Demo\\jre\\bin\\.\\run.cmd",
+    };
+    for (const char16_t* program : programs) {
+        SCOPED_TRACE(::testing::PrintToString(std::u16string(program)));
+        log = {};
+        record = {};
+        Result<ChildProcess> child = spawn_child(plan_for(program));
+        ASSERT_FALSE(child.has_value());
+        const auto* fixed = std::get_if<FixedMessageFailure>(&child.error().form);
+        ASSERT_NE(fixed, nullptr);
+        EXPECT_EQ(fixed->category, ErrorCategory::InvalidInput);
+        EXPECT_EQ(fixed->text, "batch files are not started by the launcher");
+        EXPECT_EQ(record.calls, 0);
+        EXPECT_TRUE(log.duplicated.empty());
+        EXPECT_TRUE(log.opened.empty());
+    }
+}
+
 // The real thing: a child that Wine can start, whose exit code comes back unchanged.
 std::u16string command_interpreter()
 {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,6 +113,73 @@ ChildOutcome run_probe(const std::string& scenario, std::optional<std::wstring> 
     CloseHandle(error_read);
     CloseHandle(output_read);
     return outcome;
+}
+
+// A file of the project's sources, read whole. This file's own path, as the compiler was
+// given it, names the tree: an absolute Unix path, which Wine shows under Z:.
+std::optional<std::string> read_source(std::string_view relative)
+{
+    std::string path = __FILE__;
+    for (int up = 0; up < 3; ++up) path.resize(path.find_last_of("/\\"));
+    path += "/";
+    path += relative;
+    if (path.starts_with("/")) path = "Z:" + path;
+    std::ranges::replace(path, '/', '\\');
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string text = read_all(file);
+    CloseHandle(file);
+    return text;
+}
+
+// Where the standard-error writer raises its conversion failure, read from its source: the
+// one line that raises it, and the columns of the position argument on that line (the
+// compiler names one of them).
+struct SourceCall {
+    std::uint32_t line = 0;
+    std::uint32_t first_column = 0;
+    std::uint32_t last_column = 0;
+};
+
+SourceCall conversion_failure_call()
+{
+    const std::optional<std::string> source = read_source("src/report/standard_error.cpp");
+    EXPECT_TRUE(source) << "the source of the standard-error writer cannot be read";
+    if (!source) return {};
+    constexpr std::string_view call = "fail_fatal(conversion_failed, ";
+    constexpr std::string_view argument = "here()";
+    const std::size_t at = source->find(call);
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(source->find(call, at + 1), std::string::npos) << "raised in more than one place";
+    if (at == std::string::npos) return {};
+    const std::size_t line_start = source->rfind('\n', at) + 1;  // npos + 1 is 0
+    EXPECT_EQ(source->compare(at + call.size(), argument.size(), argument), 0);
+    SourceCall where;
+    where.line = static_cast<std::uint32_t>(std::count(source->begin(), source->begin() + at, '\n') + 1);
+    where.first_column = static_cast<std::uint32_t>(at + call.size() - line_start + 1);
+    where.last_column = static_cast<std::uint32_t>(where.first_column + argument.size() - 1);
+    return where;
+}
+
+// The lines of a nested failure raised by the console conversion, with the position that
+// the report names, once that position is checked against the source.
+std::string nested_conversion_failure(const std::string& report)
+{
+    constexpr std::string_view file = "failed at src\\report\\standard_error.cpp:";
+    unsigned line = 0, column = 0;
+    EXPECT_TRUE(report.starts_with(file)) << report;
+    EXPECT_EQ(std::sscanf(report.c_str() + std::min(file.size(), report.size()), "%u:%u:", &line,
+                          &column),
+              2)
+        << report;
+    const SourceCall call = conversion_failure_call();
+    EXPECT_EQ(line, call.line);
+    EXPECT_GE(column, call.first_column);
+    EXPECT_LE(column, call.last_column);
+    return std::string(file) + std::to_string(call.line) + ":" + std::to_string(column) +
+           ":\nthe report could not be converted to UTF-16 for the console\nthe thread failed "
+           "again while reporting a failure; the process ends at once\n";
 }
 
 std::string header(DWORD thread_id, std::string_view position, std::string_view text)
@@ -274,14 +344,16 @@ TEST(FatalReport, SituationsThatEndAtOnce)
     struct Case {
         const char* scenario;
         std::optional<std::wstring> backtrace;
-        std::string expected;
+        std::string expected;  // empty for a nested conversion failure, checked apart
     };
     const std::string huge = "memory allocation of 4611686018427387904 bytes failed\n";
     const Case cases[] = {
         {"fail-fast", std::nullopt, ""},
-        {"nested", std::nullopt,
-         "failed at src\\report\\standard_error.cpp:76:9:\nthe report could not be converted to "
-         "UTF-16 for the console\nthe thread failed again while reporting a failure; the process ends at once\n"},
+        // The console conversion fails inside a report, inside the allocation-failure line
+        // and inside the stack-overflow line.
+        {"nested", std::nullopt, {}},
+        {"nested-in-allocation", std::nullopt, {}},
+        {"nested-in-stack-overflow", std::nullopt, {}},
         {"pending", std::nullopt,
          "fatal runtime error: I/O error: operation failed to complete synchronously, "
          "aborting\n"},
@@ -294,7 +366,8 @@ TEST(FatalReport, SituationsThatEndAtOnce)
         SCOPED_TRACE(c.scenario);
         ChildOutcome child = run_probe(c.scenario, c.backtrace);
         EXPECT_EQ(child.exit_code, fail_fast_status);
-        EXPECT_EQ(child.error, c.expected);
+        const bool nested = std::string_view(c.scenario).starts_with("nested");
+        EXPECT_EQ(child.error, nested ? nested_conversion_failure(child.error) : c.expected);
     }
 }
 
@@ -320,14 +393,53 @@ TEST(FatalReport, AllocationFailureWithBacktrace)
     EXPECT_EQ(child.error.find("fail_allocation"), std::string::npos) << child.error;
 }
 
+// A frame of a module without symbols keeps its module's file name and its offset in it
+// however long the module's path: here every module lies, as the system reports it, in an
+// install folder of 253 units, and the symbol services are absent.
+TEST(FatalReport, FramesOfAModuleInALongFolderKeepNameAndOffset)
+{
+    for (const wchar_t* mode : {L"1", L"full"}) {
+        SCOPED_TRACE(std::string(mode, mode + std::wcslen(mode)));
+        ChildOutcome child = run_probe("long-module-path", mode);
+        EXPECT_EQ(child.exit_code, 101u);
+        const std::vector<std::string> frames = frame_lines(child.error);
+        ASSERT_GE(frames.size(), 2u) << child.error;
+        std::optional<unsigned long long> probe_base;
+        std::size_t probe_frames = 0;
+        for (const std::string& frame : frames) {
+            // "  frame N: <file name>+0x<offset> (0x<address>)"
+            const std::string name = frame_name(frame);
+            const std::size_t plus = name.rfind("+0x");
+            ASSERT_NE(plus, std::string::npos) << frame;
+            const std::string file = name.substr(0, plus);
+            EXPECT_EQ(file.find_first_of("\\/"), std::string::npos) << frame;
+            EXPECT_TRUE(file.ends_with(".exe") || file.ends_with(".dll")) << frame;
+            const unsigned long long offset = std::stoull(name.substr(plus + 3), nullptr, 16);
+            const unsigned long long address =
+                std::stoull(frame.substr(frame.rfind(" (0x") + 4), nullptr, 16);
+            EXPECT_GT(offset, 0u) << frame;
+            if (file != "report_probe.exe") continue;
+            // Every frame of the probe lies the same distance past one image base.
+            ++probe_frames;
+            if (!probe_base) probe_base = address - offset;
+            EXPECT_EQ(address - offset, *probe_base) << frame;
+        }
+        EXPECT_GE(probe_frames, 2u) << child.error;
+        if (std::wstring_view(mode) == L"1") EXPECT_EQ(probe_frames, frames.size()) << child.error;
+    }
+}
+
 TEST(FatalReport, StackOverflowWritesItsLine)
 {
     ChildOutcome child = run_probe("stack-overflow", std::nullopt);
     EXPECT_EQ(child.error,
               "\nthread 'main' (" + std::to_string(child.thread_id) + ") has overflowed its stack\n");
-    // The exception takes its ordinary course (0xC00000FD on Windows; Wine hands it to its
-    // debugger): in no case the status of a report.
+    // The exception takes its ordinary course (0xC00000FD on Windows; Wine 8.0 writes its
+    // own "Unhandled stack overflow" line to its diagnostics, hands the process to the
+    // debugger its prefix names, winedbg --auto, and the status seen is then 0): in no
+    // case the status of a report.
     EXPECT_NE(child.exit_code, 101u);
+    std::printf("stack overflow: exit status 0x%08lX\n", static_cast<unsigned long>(child.exit_code));
 }
 
 // Tells Wine to prefer a library found beside one program (by its file name) over its
