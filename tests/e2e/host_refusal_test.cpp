@@ -110,7 +110,7 @@ TEST(HostRefusal, RetriesLastForTheLimitAndThenTheTestIsToldWhy)
 
     const Ended refused = ended_with(101u, refusal_report());
     const std::string refused_text = "launcher 77 ended with 101; standard error:\n" + refusal_report();
-    const std::string creation_text = "the test's CreateProcessW of the launcher failed with error 1359";
+    const std::string creation_text = "the test's own CreateProcessW failed with error 1359";
     struct Step {
         Ended ended;
         Decision::Kind kind;
