@@ -139,9 +139,10 @@ inline bool is_host_refusal(const Ended& ended)
            (ended.report && is_host_refusal(ended.exit_code, ended.thread_id, *ended.report));
 }
 
-// Refusals of the host that one test lets pass, each with a fresh start of the launch: at
-// the measured rate (about one creation in a few thousand) a test sees more than one only
-// with a defect behind it, which is then better reported than retried away.
+// Refusals of the host that one test lets pass, each with a fresh start of the launch. At
+// the rate measured (two in about 7,600 creations) the longest test, some thousand
+// creations, sees a fourth about once in a few thousand runs; more refusals than that
+// point at a defect, which is better reported than retried away.
 inline constexpr unsigned host_refusal_retries = 3;
 
 struct Decision {
@@ -160,7 +161,7 @@ public:
     {
         if (!is_host_refusal(ended)) return {};
         std::string what = ended.creation_error
-                               ? "the test's CreateProcessW of the launcher failed with error " +
+                               ? "the test's own CreateProcessW failed with error " +
                                      std::to_string(*ended.creation_error)
                                : "launcher " + std::to_string(ended.process_id) +
                                      " ended with 101; standard error:\n" + *ended.report;

@@ -110,7 +110,7 @@ TEST(HostRefusal, RetriesLastForTheLimitAndThenTheTestIsToldWhy)
 
     const Ended refused = ended_with(101u, refusal_report());
     const std::string refused_text = "launcher 77 ended with 101; standard error:\n" + refusal_report();
-    const std::string creation_text = "the test's CreateProcessW of the launcher failed with error 1359";
+    const std::string creation_text = "the test's own CreateProcessW failed with error 1359";
     struct Step {
         Ended ended;
         Decision::Kind kind;
@@ -136,17 +136,27 @@ TEST(HostRefusal, RetriesLastForTheLimitAndThenTheTestIsToldWhy)
     EXPECT_EQ(budget.used(), 3u);
 }
 
-// The harness's side of the decision: giving up fails the test, and a refused launch that
-// shows a process of its own in its job fails it too, retried or not.
+Ended in_job(Ended ended, ULONG total, ULONG active)
+{
+    ended.job = JOBOBJECT_BASIC_ACCOUNTING_INFORMATION{};
+    ended.job->TotalProcesses = total;
+    ended.job->ActiveProcesses = active;
+    return ended;
+}
+
+// The harness's side of the decision: giving up fails the test, and so does a refused
+// launch whose job shows more than the launcher and the runtime the host began and lost,
+// or anything still running, retried or not.
 TEST(HostRefusal, TheHarnessFailsTheTestWhereARefusalHidesAFault)
 {
-    this_test_retries() = RetryBudget(1);
-    Ended crowded = ended_with(101u, refusal_report());
-    crowded.job = JOBOBJECT_BASIC_ACCOUNTING_INFORMATION{};
-    crowded.job->TotalProcesses = 2;
-    EXPECT_NONFATAL_FAILURE(EXPECT_TRUE(try_again(crowded)), "a refused launch started a process");
-    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(try_again(ended_with(101u, refusal_report()))),
-                            "host refusal not retried, the retry limit of this test (1) is reached");
+    this_test_retries() = RetryBudget(3);
+    const Ended refused = ended_with(101u, refusal_report());
+    EXPECT_TRUE(try_again(in_job(refused, 2, 0)));
+    EXPECT_NONFATAL_FAILURE(EXPECT_TRUE(try_again(in_job(refused, 3, 0))),
+                            "a refused launch began more than its launcher and one runtime");
+    EXPECT_NONFATAL_FAILURE(EXPECT_TRUE(try_again(in_job(refused, 2, 1))), "a refused launch left a process running");
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(try_again(refused)),
+                            "host refusal not retried, the retry limit of this test (3) is reached");
     EXPECT_FALSE(try_again(ended_with(0u, "")));
     this_test_retries() = RetryBudget();
 }

@@ -52,7 +52,9 @@ void expect_one_runtime_per_launcher(const std::vector<std::pair<DWORD, DWORD>>&
 
 // Each launch was in a job of its own: the launcher and its one runtime ran in it, nothing
 // of them is left running, and nothing was ended from outside. A launch that the host
-// refused was checked when it was tried again: the launcher alone, nothing left running.
+// refused was checked when it was tried again: nothing left running, and no more begun
+// than the launcher and the runtime the host lost; that runtime never ran is shown by
+// the log, which has a line for each accepted launch and no more.
 void expect_each_job_clean(const std::vector<Ended>& ended)
 {
     ULONG total = 0, active = 0, terminated = 0;
@@ -93,7 +95,7 @@ TEST_F(ManyLaunches, FiveHundredInARow)
                 launches, zero, seen.size(), this_test_retries().used(), seconds, 1000 * seconds / launches);
     // Process ids come back in a long run, so runs are matched to launches by position:
     // one line per launch, written by a runtime whose parent was that launch. A refused
-    // launch, which started no runtime, has no line.
+    // launch, whose runtime never ran, has no line.
     ASSERT_EQ(seen.size(), launches);
     std::size_t matched = 0;
     for (std::size_t i = 0; i < launches; ++i) {
