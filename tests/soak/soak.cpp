@@ -208,41 +208,50 @@ private:
                                  ", " + std::to_string(runs.size()) + " runtime start(s) logged, " +
                                  std::to_string(own) + " of them its own, report \"" + one_line(report) + "\"";
         const bool refused = is_host_refusal(status, info.dwThreadId, report);
-        unsigned long expected_processes = 0;
         if (status == 0u && report.empty() && runs.size() == 1 && own == 1) {
             ++totals_.ok;
-            expected_processes = 2;
+            check_job(i, 2, 2);
         } else if (refused && runs.empty()) {
             ++totals_.launcher_refusals;
-            refusal(i, "the launcher's CreateProcessW of the runtime failed with 1359 (exit 101)");
-            expected_processes = 1;
+            // Wine may have made the refused runtime's process, and counted it in the job,
+            // before its start failed: the refused process then never reached its own code.
+            const std::optional<unsigned long> added = check_job(i, 1, 2);
+            refusal(i, added == 2u   ? "the launcher's CreateProcessW of the runtime failed with 1359 (exit 101); "
+                                       "the job counted the refused runtime's process"
+                       : added == 1u ? "the launcher's CreateProcessW of the runtime failed with 1359 (exit 101); "
+                                       "no runtime process in the job"
+                                     : "the launcher's CreateProcessW of the runtime failed with 1359 (exit 101)");
         } else {
             fault(i, seen);
             if (!status) TerminateProcess(process.get(), 1);
             job_processes_.reset();  // the job's count no longer tells anything
-            return;
         }
-        if (options_.job && job_processes_) check_job(i, expected_processes);
     }
 
-    // After each launch: its processes joined the job, none was ended from outside, none runs.
-    void check_job(unsigned long i, unsigned long expected_processes)
+    // After each launch: between `least` and `most` processes joined the job, none was ended
+    // from outside, none runs. Gives how many joined, when the count is still known.
+    std::optional<unsigned long> check_job(unsigned long i, unsigned long least, unsigned long most)
     {
+        if (!options_.job || !job_processes_) return std::nullopt;
         const std::optional<JOBOBJECT_BASIC_ACCOUNTING_INFORMATION> accounting = job_.accounting();
         if (!accounting) {
             fault(i, "cannot read the job's accounting: error " + std::to_string(GetLastError()));
             job_processes_.reset();
-            return;
+            return std::nullopt;
         }
-        *job_processes_ += expected_processes;
-        if (accounting->TotalProcesses != *job_processes_ || accounting->ActiveProcesses != 0 ||
+        const unsigned long before = *job_processes_;
+        const unsigned long total = accounting->TotalProcesses;
+        if (total < before + least || total > before + most || accounting->ActiveProcesses != 0 ||
             accounting->TotalTerminatedProcesses != 0) {
-            fault(i, "job accounting: " + std::to_string(accounting->TotalProcesses) + " processes in all (" +
-                         std::to_string(*job_processes_) + " expected), " +
+            fault(i, "job accounting: " + std::to_string(total) + " processes in all (" +
+                         std::to_string(before + least) + " to " + std::to_string(before + most) + " expected), " +
                          std::to_string(accounting->ActiveProcesses) + " running, " +
                          std::to_string(accounting->TotalTerminatedProcesses) + " ended from outside");
             job_processes_.reset();
+            return std::nullopt;
         }
+        job_processes_ = total;
+        return total - before;
     }
 
     void check_job_at_end()
