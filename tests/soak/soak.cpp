@@ -152,9 +152,9 @@ private:
         std::fflush(stdout);
     }
 
-    void refusal(unsigned long i, const char* what)
+    void refusal(unsigned long i, const std::string& what)
     {
-        std::printf("launch %lu: host refusal: %s\n", i, what);
+        std::printf("launch %lu: host refusal: %s\n", i, what.c_str());
         std::fflush(stdout);
     }
 
@@ -179,7 +179,12 @@ private:
             const DWORD error = GetLastError();
             if (error == host_refusal_code) {
                 ++totals_.soak_refusals;
-                refusal(i, "this program's CreateProcessW of the launcher failed with 1359");
+                // Whatever the refused process wrote before it ended, for the investigation.
+                pipe.write.reset();
+                const std::string left = read_available(pipe.read.get());
+                refusal(i, left.empty() ? std::string("this program's CreateProcessW of the launcher failed with 1359")
+                                        : ("this program's CreateProcessW of the launcher failed with 1359; the "
+                                           "refused process wrote \"" + one_line(left) + "\""));
             } else {
                 fault(i, "cannot start the launcher: error " + std::to_string(error));
             }
