@@ -32,8 +32,6 @@
 
 namespace tovarn::e2e::harness {
 
-inline const std::wstring main_class = L"qv.molvex.qv.zavodesktop.Launcher";
-
 // Generous bounds: a test that exceeds one fails instead of hanging. Nothing waits for
 // them to pass; every wait ends as soon as its event or process does.
 inline constexpr DWORD process_bound_ms = 60000;
