@@ -21,11 +21,13 @@
 // The exit status is 1 when there was a fault, 2 on bad arguments, 0 otherwise.
 
 #include "host_refusal.hpp"
+#include "launch_harness.hpp"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <vector>
 
 namespace tovarn::e2e::harness {
 namespace {
