@@ -185,28 +185,12 @@ TEST_F(Forwarding, ALauncherLineOf32000Units)
 }
 
 // The error that CreateProcessW gives here for a command line of `units` units, or nothing
-// when it starts the program (suspended, and ended before it runs); asked again when the
-// host refuses.
+// when it starts the program.
 std::optional<DWORD> creation_error_for_length(const std::wstring& program, std::size_t units)
 {
-    for (;;) {
-        std::wstring line = L"\"" + program + L"\" ";
-        line.append(units - line.size(), L'x');
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION info{};
-        if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                            nullptr, &startup, &info)) {
-            const DWORD code = GetLastError();
-            if (try_again(failed_creation(code))) continue;
-            return code;
-        }
-        TerminateProcess(info.hProcess, 1);
-        WaitForSingleObject(info.hProcess, process_bound_ms);
-        CloseHandle(info.hThread);
-        CloseHandle(info.hProcess);
-        return std::nullopt;
-    }
+    std::wstring line = L"\"" + program + L"\" ";
+    line.append(units - line.size(), L'x');
+    return creation_error_for_line(program, std::move(line));
 }
 
 TEST_F(Forwarding, ARuntimeLineTooLongForCreateProcessIsTheSpawnFailure)

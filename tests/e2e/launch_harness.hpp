@@ -590,19 +590,18 @@ inline Started start_until_running(const std::wstring& launcher, const Launch& l
     return std::move(launches.front());
 }
 
-// The error that CreateProcessW gives here for an application name (with `program`, the
-// application name unless given, quoted as the command line), or nothing when the program
-// starts (it is started suspended and ended before it runs); asked again when the host
-// refuses.
-inline std::optional<DWORD> creation_error(const std::wstring& application_name, const std::wstring& program = {})
+// The error that CreateProcessW gives here for an application name and a command line, or
+// nothing when the program starts (it is started suspended and ended before it runs); asked
+// again when the host refuses.
+inline std::optional<DWORD> creation_error_for_line(const std::wstring& application_name, std::wstring command_line)
 {
     for (;;) {
-        std::wstring command_line = L"\"" + (program.empty() ? application_name : program) + L"\"";
+        std::wstring line = command_line;  // CreateProcessW may write into it
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};
-        if (!CreateProcessW(application_name.c_str(), command_line.data(), nullptr, nullptr, FALSE,
-                            CREATE_SUSPENDED, nullptr, nullptr, &startup, &info)) {
+        if (!CreateProcessW(application_name.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                            nullptr, nullptr, &startup, &info)) {
             const DWORD code = GetLastError();
             if (try_again(failed_creation(code))) continue;
             return code;
@@ -613,6 +612,14 @@ inline std::optional<DWORD> creation_error(const std::wstring& application_name,
         CloseHandle(info.hProcess);
         return std::nullopt;
     }
+}
+
+// The same with the command line made of `program` (the application name unless given) in
+// quotes.
+inline std::optional<DWORD> creation_error(const std::wstring& application_name, const std::wstring& program = {})
+{
+    return creation_error_for_line(application_name,
+                                   L"\"" + (program.empty() ? application_name : program) + L"\"");
 }
 
 // ---------------------------------------------------------------------------------------
