@@ -44,7 +44,7 @@ export BUILD
 # no make expansion touches a value on the way.
 RELEASE_INPUTS := TOVARN_VERSION TOVARN_PRODUCT_NAME TOVARN_FILE_DESCRIPTION TOVARN_COMPANY_NAME \
     TOVARN_COPYRIGHT TOVARN_ICON TOVARN_MAIN_CLASS TOVARN_RUNTIME_OPTIONS TOVARN_OUTPUT_NAME \
-    TOVARN_FORWARD_ARGUMENTS
+    TOVARN_FORWARD_ARGUMENTS TOVARN_PRODUCT_URL
 GIVEN_INPUTS := $(foreach v,$(RELEASE_INPUTS),$(if $(filter command line,$(origin $(v))),$(v)))
 ifneq ($(GIVEN_INPUTS),)
 $(foreach v,$(GIVEN_INPUTS),$(eval override $(v) := $$(value $(v))))

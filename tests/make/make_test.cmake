@@ -132,6 +132,13 @@ through_make(TOVARN_COPYRIGHT "C:\\Kruk\\ \\\\server\\share\\")
 through_make(TOVARN_COPYRIGHT "Kruk; Wróbel # `id` * ?")
 through_make(TOVARN_RUNTIME_OPTIONS "-Dapp.home=$(HOME);-Dapp.cost=$$5;-Xmx512m")
 through_make(TOVARN_PRODUCT_NAME "Żółw \"Edytor\" \\")
+through_make(TOVARN_PRODUCT_URL "https://zolw.example.com/edytor?wersja=2&jezyk=pl#pobierz")
+
+# launcher.info carries the product name and the URL on to the signing.
+file(READ "${values}/launcher.info" info)
+set(expected "description=Żółw \"Edytor\" \\\nurl=https://zolw.example.com/edytor?wersja=2&jezyk=pl#pobierz\n")
+string(FIND "${info}" "${expected}" at)
+check("launcher.info names the product name and the URL" NOT at EQUAL -1)
 
 # A relative icon path is taken from make's folder, the source folder, as cmake -D takes it
 # from the current one.
