@@ -144,6 +144,14 @@ refused(TOVARN_ICON "${icons}/no-iend.png" "is a truncated PNG: it has no whole 
 refused(TOVARN_ICON "${icons}/no-images.ico" "is an .ico file that holds no image")
 refused(TOVARN_ICON "${icons}/short-directory.ico" "is a truncated .ico file: its 2 entries run past the end")
 refused(TOVARN_ICON "${icons}/image-past-end.ico" "is a truncated .ico file: image 1 is not within the file")
+refused(TOVARN_ICON "${icons}/corrupt-idat.png"
+    "is a PNG whose IDAT data does not inflate: invalid distance too far back")
+refused(TOVARN_ICON "${icons}/bad-crc.png"
+    "is a PNG whose IDAT chunk at byte 33 fails its CRC: it stores 0x7B766FC5, its bytes give 0x8489903A")
+refused(TOVARN_ICON "${icons}/junk-image.ico"
+    "image 1 of the .ico is not a PNG or a bitmap Windows can read: its header size is 163279401, not 40 (BITMAPINFOHEADER)")
+refused(TOVARN_ICON "${icons}/corrupt-png-image.ico"
+    "image 2 of the .ico is a PNG whose IDAT data does not inflate: invalid distance too far back")
 
 # --- Main class -------------------------------------------------------------------------
 refused(TOVARN_MAIN_CLASS "" "is empty")
