@@ -5,6 +5,7 @@
 // Usage: image_tests <launcher folder> <icon file> [GoogleTest options]
 
 #include "configured_image.hpp"
+#include "launcher_under_test.hpp"
 #include "pe_image.hpp"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,9 @@
 #include <vector>
 
 namespace image {
+
+std::filesystem::path launcher_path;
+
 namespace {
 
 std::optional<PeImage> launcher;
@@ -418,6 +422,7 @@ int main(int argc, char** argv) {
     }
     // The launcher under the file name that the inputs give it.
     const std::filesystem::path launcher = std::filesystem::path(argv[1]) / image::configured::file_name;
+    image::launcher_path = launcher;
     try {
         image::launcher = image::PeImage::load(launcher);
     } catch (const image::ImageError& error) {
