@@ -31,9 +31,22 @@ tovarn_input(TOVARN_FORWARD_ARGUMENTS BOOL OFF "Pass the launcher's own argument
 
 # --- Refusing an input ------------------------------------------------------------------
 
-# A value as a refusal line shows it: control characters (C0, DEL, C1) and the
-# bidirectional controls as <U+XXXX>, so that the value can neither break the line nor
-# reorder how a terminal displays it.
+# Characters beyond ASCII that a refusal line shows as <U+XXXX>, each as its UTF-8 bytes
+# and its code, separated by commas: Unicode's White_Space (but U+0085, a C1 control) and
+# the bidirectional controls.
+set(TOVARN_UNICODE_SPACES "194,160,00A0" "225,154,128,1680" "226,128,128,2000" "226,128,129,2001"
+    "226,128,130,2002" "226,128,131,2003" "226,128,132,2004" "226,128,133,2005"
+    "226,128,134,2006" "226,128,135,2007" "226,128,136,2008" "226,128,137,2009"
+    "226,128,138,200A" "226,128,168,2028" "226,128,169,2029" "226,128,175,202F"
+    "226,129,159,205F" "227,128,128,3000")
+set(TOVARN_BIDIRECTIONAL_CONTROLS "216,156,061C" "226,128,142,200E" "226,128,143,200F"
+    "226,128,170,202A" "226,128,171,202B" "226,128,172,202C" "226,128,173,202D"
+    "226,128,174,202E" "226,129,166,2066" "226,129,167,2067" "226,129,168,2068"
+    "226,129,169,2069")
+
+# A value as a refusal line shows it: control characters (C0, DEL, C1), the bidirectional
+# controls and white space other than the space as <U+XXXX>, so that the value can neither
+# break the line, nor reorder how a terminal displays it, nor hide a character.
 function(tovarn_shown out value)
     set(shown "${value}")
     foreach(code RANGE 1 31)
@@ -53,13 +66,10 @@ function(tovarn_shown out value)
         string(TOUPPER "${code}" code)
         string(REPLACE "${character}" "<U+${code}>" shown "${shown}")
     endforeach()
-    # The bidirectional controls, by their UTF-8 bytes.
-    foreach(control "216;156;061C" "226;128;142;200E" "226;128;143;200F"
-            "226;128;170;202A" "226;128;171;202B" "226;128;172;202C" "226;128;173;202D"
-            "226;128;174;202E" "226;129;166;2066" "226;129;167;2067" "226;129;168;2068"
-            "226;129;169;2069")
-        list(POP_BACK control code)
-        string(ASCII ${control} character)
+    foreach(entry IN LISTS TOVARN_UNICODE_SPACES TOVARN_BIDIRECTIONAL_CONTROLS)
+        string(REPLACE "," ";" entry "${entry}")
+        list(POP_BACK entry code)
+        string(ASCII ${entry} character)
         string(REPLACE "${character}" "<U+${code}>" shown "${shown}")
     endforeach()
     set(${out} "${shown}" PARENT_SCOPE)
@@ -194,12 +204,12 @@ endfunction()
 # White space at either end of a value is refused in every way a value can be given. The
 # pattern holds Unicode's White_Space code points, as UTF-8.
 string(ASCII 9 10 11 12 13 32 TOVARN_WHITE_SPACE)
-set(TOVARN_WHITE_SPACE "[${TOVARN_WHITE_SPACE}]")
-foreach(bytes "194;133" "194;160" "225;154;128" "226;128;128" "226;128;129" "226;128;130"
-        "226;128;131" "226;128;132" "226;128;133" "226;128;134" "226;128;135" "226;128;136"
-        "226;128;137" "226;128;138" "226;128;168" "226;128;169" "226;128;175" "226;129;159"
-        "227;128;128")
-    string(ASCII ${bytes} character)
+string(ASCII 194 133 next_line)
+set(TOVARN_WHITE_SPACE "[${TOVARN_WHITE_SPACE}]|${next_line}")
+foreach(entry IN LISTS TOVARN_UNICODE_SPACES)
+    string(REPLACE "," ";" entry "${entry}")
+    list(POP_BACK entry code)
+    string(ASCII ${entry} character)
     string(APPEND TOVARN_WHITE_SPACE "|${character}")
 endforeach()
 function(tovarn_check_ends variable value)
@@ -490,7 +500,8 @@ tovarn_utf16_units(TOVARN_OUTPUT_NAME_UNITS TOVARN_OUTPUT_NAME "${TOVARN_OUTPUT_
 list(LENGTH TOVARN_OUTPUT_NAME_UNITS length)
 # The bidirectional controls reorder how the name displays: Zolw<U+202E>txt.exe shows as
 # Zolwexe.txt.
-foreach(control 061C 200E 200F 202A 202B 202C 202D 202E 2066 2067 2068 2069)
+foreach(control IN LISTS TOVARN_BIDIRECTIONAL_CONTROLS)
+    string(REGEX REPLACE "^.*," "" control "${control}")
     if(control IN_LIST TOVARN_OUTPUT_NAME_UNITS)
         tovarn_refuse(TOVARN_OUTPUT_NAME "${TOVARN_OUTPUT_NAME}"
             "holds the bidirectional control U+${control}, which changes the order in which the name displays")
@@ -582,6 +593,9 @@ if(TOVARN_VERSION_BLOCK_BYTES GREATER block_limit)
     tovarn_refuse(${blamed} "${${blamed}}"
         "makes the version block ${TOVARN_VERSION_BLOCK_BYTES} bytes, more than the ${block_limit} that its 16-bit length holds")
 endif()
+
+# The icon file's name, like every value, has no white space at its ends.
+tovarn_check_ends(TOVARN_ICON "${TOVARN_ICON}")
 
 # Icon: a PNG stored as it is, or an .ico whose images are taken as they are. Which one it
 # is comes from the file's first bytes, not from its name. A relative path is taken from the
