@@ -464,6 +464,15 @@ step("TOVARN_RUNTIME_OPTIONS \"-jar\": would start a JAR file instead of the mai
 step("TOVARN_PRODUCT_NAME \"Edytor \": ends with white space; TOVARN_PRODUCT_NAME stays \"Edytor\""
     TOVARN_PRODUCT_NAME=Edytor -- "-DTOVARN_PRODUCT_NAME=Edytor ")
 step(SUCCEEDS TOVARN_VERSION=2.4.1 TOVARN_RUNTIME_OPTIONS=-Xmx512m TOVARN_PRODUCT_NAME=Edytor)
+# A version block made too long by a new value refuses that value, not the longer text
+# that the block held before (the block is 32 bytes shorter than in the table above: the
+# product name and the description are Edytor here).
+string(REPEAT "c" 20000 long)
+string(REPEAT "k" 13000 other)
+step(SUCCEEDS "TOVARN_COPYRIGHT=${long}" -- "-DTOVARN_COPYRIGHT=${long}")
+step("TOVARN_COMPANY_NAME \"${other}\": makes the version block 66492 bytes, more than the 65535 that its 16-bit length holds; TOVARN_COMPANY_NAME stays \"\""
+    "TOVARN_COPYRIGHT=${long}" TOVARN_COMPANY_NAME= -- "-DTOVARN_COMPANY_NAME=${other}")
+step(SUCCEEDS -- -UTOVARN_COPYRIGHT)
 # A value that checks made since then refuse gives way to the default, not to itself.
 step("TOVARN_OUTPUT_NAME \"Zolw.exe\": ends with .exe: leave the extension out, the build adds .exe; TOVARN_OUTPUT_NAME stays \"TovarnLauncher\""
     TOVARN_OUTPUT_NAME=TovarnLauncher
