@@ -85,28 +85,23 @@ function(tovarn_fallback out variable)
     endif()
 endfunction()
 
-# Stops the configure step with the one line that names the input, its value, the fault and
-# the value that stays. CMake saves the cache even when the configure step fails, so the
-# refused value is replaced there first: it must not block the next configure, nor be
-# built by it. CMake reflows a message's text at 80 columns unless the line starts with a
-# space, so the line starts with one and reaches the terminal whole.
-function(tovarn_refuse_keeping variable value what stays)
+# Stops the configure step with the one line that names the input, the value refused (the
+# input's value, one element of a list, or a value as typed), the fault and the value that
+# stays. CMake saves the cache even when the configure step fails, so the refused value is
+# replaced there first by the last accepted one: it must not block the next configure, nor
+# be built by it. (An accepted value that is refused now, such as the name of an icon file
+# that has changed since, stays as it is: it is refused again until it is mended, rather
+# than replaced by a default in silence.) CMake reflows a message's text at 80 columns
+# unless the line starts with a space, so the line starts with one and reaches the
+# terminal whole.
+function(tovarn_refuse variable value what)
+    tovarn_fallback(stays ${variable})
     if(DEFINED CACHE{${variable}})
         set_property(CACHE ${variable} PROPERTY VALUE "${stays}")
     endif()
     tovarn_shown(shown "${value}")
     tovarn_shown(shown_stays "${stays}")
     message(FATAL_ERROR " ${variable} \"${shown}\": ${what}; ${variable} stays \"${shown_stays}\"")
-endfunction()
-
-# The same for the input's current value (or, for a list, one of its elements). When the
-# accepted value is the one refused (a check that came after it), the default stays.
-function(tovarn_refuse variable value what)
-    tovarn_fallback(stays ${variable})
-    if(stays STREQUAL "${${variable}}")
-        set(stays "${TOVARN_DEFAULT_${variable}}")
-    endif()
-    tovarn_refuse_keeping(${variable} "${value}" "${what}" "${stays}")
 endfunction()
 
 # --- Text -------------------------------------------------------------------------------
@@ -268,12 +263,10 @@ function(tovarn_check_command_line)
         if(NOT variable IN_LIST TOVARN_INPUTS)
             continue()
         endif()
-        tovarn_fallback(stays ${variable})
         if(value MATCHES "[ \t\r]$")
-            tovarn_refuse_keeping(${variable} "${value}" "ends with white space" "${stays}")
+            tovarn_refuse(${variable} "${value}" "ends with white space")
         elseif(value MATCHES "^'.*'$")
-            tovarn_refuse_keeping(${variable} "${value}"
-                "is in single quotes, which CMake drops from a -D value" "${stays}")
+            tovarn_refuse(${variable} "${value}" "is in single quotes, which CMake drops from a -D value")
         endif()
     endforeach()
 endfunction()

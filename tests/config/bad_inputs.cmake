@@ -473,11 +473,14 @@ step(SUCCEEDS "TOVARN_COPYRIGHT=${long}" -- "-DTOVARN_COPYRIGHT=${long}")
 step("TOVARN_COMPANY_NAME \"${other}\": makes the version block 66492 bytes, more than the 65535 that its 16-bit length holds; TOVARN_COMPANY_NAME stays \"\""
     "TOVARN_COPYRIGHT=${long}" TOVARN_COMPANY_NAME= -- "-DTOVARN_COMPANY_NAME=${other}")
 step(SUCCEEDS -- -UTOVARN_COPYRIGHT)
-# A value that checks made since then refuse gives way to the default, not to itself.
-step("TOVARN_OUTPUT_NAME \"Zolw.exe\": ends with .exe: leave the extension out, the build adds .exe; TOVARN_OUTPUT_NAME stays \"TovarnLauncher\""
-    TOVARN_OUTPUT_NAME=TovarnLauncher
-    -- -DTOVARN_OUTPUT_NAME=Zolw.exe -DTOVARN_ACCEPTED_TOVARN_OUTPUT_NAME=Zolw.exe)
-step(SUCCEEDS TOVARN_OUTPUT_NAME=TovarnLauncher TOVARN_VERSION=2.4.1)
+# An accepted value that is refused now, here the name of an icon file that has gone since,
+# stays: it is refused until it is mended, not replaced by the default.
+file(COPY_FILE ${icons}/square-48.png ${folder}/art.png)
+step(SUCCEEDS TOVARN_ICON=${folder}/art.png -- -DTOVARN_ICON=${folder}/art.png)
+file(REMOVE ${folder}/art.png)
+step("TOVARN_ICON \"${folder}/art.png\": is not a file; TOVARN_ICON stays \"${folder}/art.png\""
+    TOVARN_ICON=${folder}/art.png)
+step(SUCCEEDS TOVARN_OUTPUT_NAME=TovarnLauncher TOVARN_VERSION=2.4.1 -- -UTOVARN_ICON)
 
 # --- Values that are taken -------------------------------------------------------------
 # Each group is one configure, with all of its values at once; each runs the compiler
