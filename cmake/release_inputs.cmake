@@ -14,7 +14,7 @@ macro(tovarn_input name type default help)
     list(APPEND TOVARN_INPUTS ${name})
 endmacro()
 
-cmake_path(SET TOVARN_DEFAULT_ICON NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../res/icon.png")
+cmake_path(SET tovarn_default_icon NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../res/icon.png")
 tovarn_input(TOVARN_VERSION STRING "0.1.0" "Version: 1 to 4 dot-separated numbers, each 0-65535")
 tovarn_input(TOVARN_VERSION_TEXT STRING "" "FileVersion and ProductVersion of the version block (empty: the version)")
 tovarn_input(TOVARN_PRODUCT_NAME STRING "TovarnLauncher" "ProductName of the version block")
@@ -22,7 +22,7 @@ tovarn_input(TOVARN_FILE_DESCRIPTION STRING "" "FileDescription of the version b
 tovarn_input(TOVARN_COMPANY_NAME STRING "" "CompanyName of the version block (empty: none)")
 tovarn_input(TOVARN_COPYRIGHT STRING "" "LegalCopyright of the version block (empty: none)")
 tovarn_input(TOVARN_PRODUCT_URL STRING "" "https:// address of the product, for the signature (empty: none)")
-tovarn_input(TOVARN_ICON FILEPATH "${TOVARN_DEFAULT_ICON}"
+tovarn_input(TOVARN_ICON FILEPATH "${tovarn_default_icon}"
     "Application icon: a square 8-bit RGBA PNG, or an .ico file")
 tovarn_input(TOVARN_MAIN_CLASS STRING "qv.molvex.qv.zavodesktop.Launcher" "Main class the runtime starts")
 tovarn_input(TOVARN_RUNTIME_OPTIONS STRING "" "Arguments for the runtime before -cp (a CMake list)")
