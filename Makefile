@@ -42,9 +42,9 @@ export BUILD
 # its value as typed instead, and the environment carries it to cmake/make_inputs.cmake,
 # which sets it in the cache as cmake -D would, but without the trimming of -D. No shell and
 # no make expansion touches a value on the way.
-RELEASE_INPUTS := TOVARN_VERSION TOVARN_PRODUCT_NAME TOVARN_FILE_DESCRIPTION TOVARN_COMPANY_NAME \
-    TOVARN_COPYRIGHT TOVARN_ICON TOVARN_MAIN_CLASS TOVARN_RUNTIME_OPTIONS TOVARN_OUTPUT_NAME \
-    TOVARN_FORWARD_ARGUMENTS TOVARN_PRODUCT_URL
+RELEASE_INPUTS := TOVARN_VERSION TOVARN_VERSION_TEXT TOVARN_PRODUCT_NAME TOVARN_FILE_DESCRIPTION \
+    TOVARN_COMPANY_NAME TOVARN_COPYRIGHT TOVARN_PRODUCT_URL TOVARN_ICON TOVARN_MAIN_CLASS \
+    TOVARN_RUNTIME_OPTIONS TOVARN_OUTPUT_NAME TOVARN_FORWARD_ARGUMENTS
 GIVEN_INPUTS := $(foreach v,$(RELEASE_INPUTS),$(if $(filter command line,$(origin $(v))),$(v)))
 ifneq ($(GIVEN_INPUTS),)
 $(foreach v,$(GIVEN_INPUTS),$(eval override $(v) := $$(value $(v))))

@@ -10,11 +10,12 @@ EXTRA_TESTS += test-configured
 
 CONFIGURED_ICONS := $(CURDIR)/tests/config/icons
 
-# A four-part version; Polish letters, quotes and an ampersand in the texts; a 256 x 256
-# PNG; another main class; a runtime option holding spaces and quotes beside a plain one;
-# forwarding on; another file name. The values are quoted for the shell.
+# A four-part version with a version text; Polish letters, quotes and an ampersand in the
+# texts; a 256 x 256 PNG; another main class; a runtime option holding spaces and quotes
+# beside a plain one; forwarding on; another file name. The values are quoted for the shell.
 CONFIGURED_PNG_INPUTS := \
     -DTOVARN_VERSION=2.10.300.65535 \
+    '-DTOVARN_VERSION_TEXT=2.10.300-beta.1 (wersja próbna)' \
     '-DTOVARN_PRODUCT_NAME=Żółw Edytor' \
     '-DTOVARN_FILE_DESCRIPTION=Edytor tekstów dla zespołów' \
     '-DTOVARN_COMPANY_NAME=Spółka "Kruk & Wróbel" S.A.' \

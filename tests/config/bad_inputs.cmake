@@ -1,9 +1,10 @@
 # The configure step refuses bad release inputs, each with its one line, before any
-# compiler is looked for; and it takes values at the edge of what is allowed.
+# compiler is looked for, and keeps the last accepted value; and it takes values at the
+# edge of what is allowed.
 #
 # Each case configures SOURCE_DIR afresh in a folder of its own under WORK_DIR with one
 # input set (through an initial-cache script, so that a value may hold any character,
-# the list separator included).
+# the list separator included, or on the -D line where that is the way shown).
 #   cmake -D SOURCE_DIR=... -D WORK_DIR=... -D GENERATOR=... -D TOOLCHAIN_FILE=...
 #         [-D MAKE_PROGRAM=...] -P bad_inputs.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -18,13 +19,10 @@ set(icons ${CMAKE_CURRENT_LIST_DIR}/icons)
 set(case_number 0)
 set(failures "")
 
-# Configures with the inputs of an initial-cache script; gives the exit status, the
-# standard error and the time taken in milliseconds.
-function(configure_with inputs status_out error_out millis_out)
-    math(EXPR number "${case_number} + 1")
-    set(case_number ${number} PARENT_SCOPE)
-    set(folder ${WORK_DIR}/case-${number})
-    file(REMOVE_RECURSE ${folder})
+# Configures the build folder <folder>/build with the inputs of an initial-cache script
+# and the further arguments of ARGN; gives the exit status, the standard error and the
+# time taken in milliseconds.
+function(configure_in folder inputs status_out error_out millis_out)
     file(MAKE_DIRECTORY ${folder})
     file(WRITE ${folder}/inputs.cmake "${inputs}")
     set(command ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${folder}/build -G ${GENERATOR}
@@ -36,7 +34,7 @@ function(configure_with inputs status_out error_out millis_out)
         list(APPEND command -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
     endif()
     string(TIMESTAMP start "%s%f")
-    execute_process(COMMAND ${command} RESULT_VARIABLE status
+    execute_process(COMMAND ${command} ${ARGN} RESULT_VARIABLE status
         OUTPUT_VARIABLE output ERROR_VARIABLE error)
     string(TIMESTAMP end "%s%f")
     math(EXPR millis "(${end} - ${start}) / 1000")
@@ -45,39 +43,31 @@ function(configure_with inputs status_out error_out millis_out)
     set(${millis_out} ${millis} PARENT_SCOPE)
 endfunction()
 
-# A line of an initial-cache script that sets <variable> to <value>, whatever it holds.
-function(cache_line out variable value)
-    string(REPLACE "\\" "\\\\" value "${value}")
-    string(REPLACE "\"" "\\\"" value "${value}")
-    string(REPLACE "$" "\\$" value "${value}")
-    string(REPLACE "\n" "\\n" value "${value}")
-    string(REPLACE "\r" "\\r" value "${value}")
-    string(REPLACE "\t" "\\t" value "${value}")
-    set(${out} "set(${variable} \"${value}\" CACHE STRING \"\")\n" PARENT_SCOPE)
+# The same in a new folder of its own for each case.
+function(configure_with inputs status_out error_out millis_out)
+    math(EXPR number "${case_number} + 1")
+    set(case_number ${number} PARENT_SCOPE)
+    set(folder ${WORK_DIR}/case-${number})
+    file(REMOVE_RECURSE ${folder})
+    configure_in(${folder} "${inputs}" status error millis ${ARGN})
+    set(${status_out} "${status}" PARENT_SCOPE)
+    set(${error_out} "${error}" PARENT_SCOPE)
+    set(${millis_out} ${millis} PARENT_SCOPE)
 endfunction()
 
-# One refused input: the variable, its value, and what the line says is wrong. The line
-# shows the value as given unless SHOWN gives how it appears (control characters).
-set(slowest 0)
-set(total 0)
-function(refused variable value what)
-    # (cmake_parse_arguments would drop an empty SHOWN value.)
-    if(ARGC EQUAL 5 AND ARGV3 STREQUAL "SHOWN")
-        set(shown "${ARGV4}")
-    else()
-        set(shown "${value}")
-    endif()
-    set(expected "${variable} \"${shown}\": ${what}")
-    cache_line(inputs ${variable} "${value}")
-    configure_with("${inputs}" status error millis)
-    set(case_number ${case_number} PARENT_SCOPE)
-    if(millis GREATER slowest)
-        set(slowest ${millis} PARENT_SCOPE)
-    endif()
-    math(EXPR total "${total} + ${millis}")
-    set(total ${total} PARENT_SCOPE)
-
-    # The line stands alone (CMake indents a message's lines; strip that).
+# Whether the standard error of a configure step holds the line <expected>, alone, as the
+# only error, and before the compiler checks; the fault in <fault_out>, empty if none.
+function(check_refusal status error expected fault_out)
+    # The line stands alone (CMake indents a message's lines; strip that). The lines are
+    # split as a list, in which a [ would keep the separators up to its ] from splitting:
+    # both brackets are compared as other characters.
+    set(line_wanted "${expected}")
+    string(ASCII 1 opening)
+    string(ASCII 2 closing)
+    foreach(text error expected)
+        string(REPLACE "[" "${opening}" ${text} "${${text}}")
+        string(REPLACE "]" "${closing}" ${text} "${${text}}")
+    endforeach()
     string(REPLACE ";" "\\;" error "${error}")
     string(REPLACE "\n" ";" lines "${error}")
     set(found FALSE)
@@ -95,12 +85,95 @@ function(refused variable value what)
     if(status EQUAL 0)
         set(fault "the configure step succeeded")
     elseif(NOT found)
-        set(fault "no line reads: ${expected}")
+        set(fault "no line reads: ${line_wanted}")
     elseif(NOT errors EQUAL 1)
         set(fault "${errors} errors instead of one")
     elseif(error MATCHES "compiler identification")
         set(fault "the refusal came after the compiler checks")
     endif()
+    set(${fault_out} "${fault}" PARENT_SCOPE)
+endfunction()
+
+# The value of <variable> in the cache of <build>.
+function(cached_value out build variable)
+    file(STRINGS ${build}/CMakeCache.txt line REGEX "^${variable}:[A-Z]+=")
+    string(REGEX REPLACE "^${variable}:[A-Z]+=" "" line "${line}")
+    # The cache writes a value with blanks at an end in single quotes.
+    string(REGEX REPLACE "^'(.*)'$" "\\1" line "${line}")
+    set(${out} "${line}" PARENT_SCOPE)
+endfunction()
+
+# What a refused input falls back to in a new build folder: its default.
+set(default_TOVARN_VERSION "0.1.0")
+set(default_TOVARN_VERSION_TEXT "")
+set(default_TOVARN_PRODUCT_NAME "TovarnLauncher")
+set(default_TOVARN_FILE_DESCRIPTION "")
+set(default_TOVARN_COMPANY_NAME "")
+set(default_TOVARN_COPYRIGHT "")
+set(default_TOVARN_PRODUCT_URL "")
+set(default_TOVARN_ICON "${SOURCE_DIR}/res/icon.png")
+set(default_TOVARN_MAIN_CLASS "qv.molvex.qv.zavodesktop.Launcher")
+set(default_TOVARN_RUNTIME_OPTIONS "")
+set(default_TOVARN_OUTPUT_NAME "TovarnLauncher")
+set(default_TOVARN_FORWARD_ARGUMENTS "OFF")
+
+# A line of an initial-cache script that sets <variable> to <value>, whatever it holds.
+function(cache_line out variable value)
+    string(REPLACE "\\" "\\\\" value "${value}")
+    string(REPLACE "\"" "\\\"" value "${value}")
+    string(REPLACE "$" "\\$" value "${value}")
+    string(REPLACE "\n" "\\n" value "${value}")
+    string(REPLACE "\r" "\\r" value "${value}")
+    string(REPLACE "\t" "\\t" value "${value}")
+    set(${out} "set(${variable} \"${value}\" CACHE STRING \"\")\n" PARENT_SCOPE)
+endfunction()
+
+# One refused input: the variable, its value, and what the line says is wrong. The line
+# shows the value as given unless SHOWN gives how it appears (control characters), and
+# ends with the default, which stays. WITH sets a further input beside it (variable,
+# value); ON_COMMAND_LINE gives the value on the -D line instead of in the script.
+set(slowest 0)
+set(total 0)
+function(refused variable value what)
+    # Read from ARGV<n>, which hold each argument exactly (an empty one, or one with a ;).
+    set(shown "${value}")
+    set(inputs "")
+    set(arguments "")
+    set(on_command_line FALSE)
+    set(at 3)
+    while(at LESS ARGC)
+        set(keyword "${ARGV${at}}")
+        math(EXPR at "${at} + 1")
+        if(keyword STREQUAL "SHOWN")
+            set(shown "${ARGV${at}}")
+            math(EXPR at "${at} + 1")
+        elseif(keyword STREQUAL "WITH")
+            math(EXPR next "${at} + 1")
+            cache_line(line ${ARGV${at}} "${ARGV${next}}")
+            string(APPEND inputs "${line}")
+            math(EXPR at "${at} + 2")
+        elseif(keyword STREQUAL "ON_COMMAND_LINE")
+            set(on_command_line TRUE)
+        else()
+            message(FATAL_ERROR "bad_inputs: refused() does not take ${keyword}")
+        endif()
+    endwhile()
+    set(expected "${variable} \"${shown}\": ${what}; ${variable} stays \"${default_${variable}}\"")
+    if(on_command_line)
+        list(APPEND arguments "-D${variable}=${value}")
+    else()
+        cache_line(line ${variable} "${value}")
+        string(APPEND inputs "${line}")
+    endif()
+    configure_with("${inputs}" status error millis ${arguments})
+    set(case_number ${case_number} PARENT_SCOPE)
+    if(millis GREATER slowest)
+        set(slowest ${millis} PARENT_SCOPE)
+    endif()
+    math(EXPR total "${total} + ${millis}")
+    set(total ${total} PARENT_SCOPE)
+
+    check_refusal("${status}" "${error}" "${expected}" fault)
     if(fault)
         string(APPEND failures "\ncase ${case_number}: ${variable}=${value}\n  ${fault}\n  standard error:\n${error}")
         set(failures "${failures}" PARENT_SCOPE)
@@ -127,9 +200,52 @@ refused(TOVARN_FILE_DESCRIPTION "Edytor\rPro" "holds a control character" SHOWN 
 string(ASCII 127 delete)
 refused(TOVARN_COMPANY_NAME "Firma${delete}" "holds a control character" SHOWN "Firma<U+007F>")
 string(ASCII 194 133 next_line)  # U+0085, a C1 control
-refused(TOVARN_COPYRIGHT "(c) 2026${next_line}Firma" "holds a control character")
+refused(TOVARN_COPYRIGHT "(c) 2026${next_line}Firma" "holds a control character" SHOWN "(c) 2026<U+0085>Firma")
+string(ASCII 194 155 control_sequence)  # U+009B, which a terminal may take as the start of a command
+refused(TOVARN_PRODUCT_NAME "Edytor${control_sequence}2J" "holds a control character" SHOWN "Edytor<U+009B>2J")
 string(ASCII 255 not_utf8)
 refused(TOVARN_COPYRIGHT "(c) ${not_utf8}" "is not UTF-8 text")
+refused(TOVARN_VERSION_TEXT "2.4.1\tbeta" "holds a control character" SHOWN "2.4.1<U+0009>beta")
+refused(TOVARN_VERSION_TEXT "2.4.1-${not_utf8}" "is not UTF-8 text")
+
+# White space at either end is refused however the value is given: in a script or a
+# preset as it is, and on a -D line, where CMake would drop it from the end.
+refused(TOVARN_PRODUCT_NAME "Edytor " "ends with white space")
+refused(TOVARN_PRODUCT_NAME "Edytor " "ends with white space" ON_COMMAND_LINE)
+refused(TOVARN_PRODUCT_NAME "Edytor\t" "ends with white space" SHOWN "Edytor<U+0009>" ON_COMMAND_LINE)
+refused(TOVARN_PRODUCT_NAME " Edytor" "starts with white space")
+refused(TOVARN_PRODUCT_NAME " Edytor" "starts with white space" ON_COMMAND_LINE)
+refused(TOVARN_FILE_DESCRIPTION "Edytor\r" "ends with white space" SHOWN "Edytor<U+000D>" ON_COMMAND_LINE)
+string(ASCII 194 160 no_break_space)
+refused(TOVARN_COMPANY_NAME "Firma${no_break_space}" "ends with white space" SHOWN "Firma<U+00A0>")
+string(ASCII 227 128 128 ideographic_space)
+refused(TOVARN_COPYRIGHT "${ideographic_space}(c) 2026" "starts with white space" SHOWN "<U+3000>(c) 2026")
+refused(TOVARN_VERSION_TEXT "2.4.1-beta " "ends with white space")
+refused(TOVARN_VERSION "2.4.1 " "ends with white space" ON_COMMAND_LINE)
+refused(TOVARN_FORWARD_ARGUMENTS "ON " "ends with white space" ON_COMMAND_LINE)
+refused(TOVARN_ICON "${icons}/square-48.png " "ends with white space" ON_COMMAND_LINE)
+refused(TOVARN_ICON "${icons}/square-48.png " "ends with white space")
+# A -D line also drops a pair of single quotes around its value.
+refused(TOVARN_COMPANY_NAME "'Firma'" "is in single quotes, which CMake drops from a -D value" ON_COMMAND_LINE)
+
+# The version block and each of its nodes store their lengths in 16 bits. With the other
+# strings at their defaults, a copyright of 32,523 UTF-16 units makes the block 65,532
+# bytes and one of 32,524 makes it 65,536; 40,000 units make it 80,488. The input blamed is
+# the one whose texts take most (the product name counts twice when it is the description).
+string(REPEAT "c" 32524 long)
+refused(TOVARN_COPYRIGHT "${long}" "makes the version block 65536 bytes, more than the 65535 that its 16-bit length holds")
+string(REPEAT "😀" 16262 long)  # two units each
+refused(TOVARN_COPYRIGHT "${long}" "makes the version block 65536 bytes, more than the 65535 that its 16-bit length holds")
+string(REPEAT "Żółw." 8000 long)
+refused(TOVARN_COPYRIGHT "${long}" "makes the version block 80488 bytes, more than the 65535 that its 16-bit length holds")
+string(REPEAT "p" 16300 long)
+refused(TOVARN_PRODUCT_NAME "${long}" "makes the version block 65592 bytes, more than the 65535 that its 16-bit length holds")
+string(REPEAT "c" 20000 long)
+string(REPEAT "k" 13000 other)
+refused(TOVARN_COPYRIGHT "${long}" "makes the version block 66524 bytes, more than the 65535 that its 16-bit length holds"
+    WITH TOVARN_COMPANY_NAME "${other}")
+string(REPEAT "v" 32500 long)
+refused(TOVARN_VERSION_TEXT "${long}" "makes the version block 130432 bytes, more than the 65535 that its 16-bit length holds")
 
 # --- Icon -------------------------------------------------------------------------------
 refused(TOVARN_ICON "${icons}/missing.png" "is not a file")
@@ -144,6 +260,14 @@ refused(TOVARN_ICON "${icons}/no-iend.png" "is a truncated PNG: it has no whole 
 refused(TOVARN_ICON "${icons}/no-images.ico" "is an .ico file that holds no image")
 refused(TOVARN_ICON "${icons}/short-directory.ico" "is a truncated .ico file: its 2 entries run past the end")
 refused(TOVARN_ICON "${icons}/image-past-end.ico" "is a truncated .ico file: image 1 is not within the file")
+refused(TOVARN_ICON "${icons}/corrupt-idat.png"
+    "is a PNG whose IDAT data does not inflate: invalid distance too far back")
+refused(TOVARN_ICON "${icons}/bad-crc.png"
+    "is a PNG whose IDAT chunk at byte 33 fails its CRC: it stores 0x7B766FC5, its bytes give 0x8489903A")
+refused(TOVARN_ICON "${icons}/junk-image.ico"
+    "image 1 of the .ico is not a PNG or a bitmap Windows can read: its header size is 163279401, not 40 (BITMAPINFOHEADER)")
+refused(TOVARN_ICON "${icons}/corrupt-png-image.ico"
+    "image 2 of the .ico is a PNG whose IDAT data does not inflate: invalid distance too far back")
 
 # --- Main class -------------------------------------------------------------------------
 refused(TOVARN_MAIN_CLASS "" "is empty")
@@ -154,10 +278,24 @@ refused(TOVARN_MAIN_CLASS ".org.Main" "has an empty segment")
 refused(TOVARN_MAIN_CLASS "org.Main." "has an empty segment")
 refused(TOVARN_MAIN_CLASS "org.2d.Main" "has a segment that starts with a digit")
 refused(TOVARN_MAIN_CLASS "9Main" "has a segment that starts with a digit")
-refused(TOVARN_MAIN_CLASS "org.example.Main-2"
-    "is not a binary class name: dot-separated identifiers of ASCII letters, digits, _ and $")
-refused(TOVARN_MAIN_CLASS "org\\example\\Main"
-    "is not a binary class name: dot-separated identifiers of ASCII letters, digits, _ and $")
+set(not_a_class_name "is not a binary class name: dot-separated identifiers of letters, digits, _ and $")
+refused(TOVARN_MAIN_CLASS "org.example.Main-2" "${not_a_class_name}")
+refused(TOVARN_MAIN_CLASS "org\\example\\Main" "${not_a_class_name}")
+refused(TOVARN_MAIN_CLASS "org.example.Main.class"
+    "ends with .class: give the class's binary name (org.example.Main), not its file's name")
+refused(TOVARN_MAIN_CLASS "pl.żółw.Main.java"
+    "ends with .java: give the class's binary name (org.example.Main), not its file's name")
+# Beyond ASCII, letters, digits and marks; a digit or a mark does not start an identifier,
+# and currency signs (but $), format characters and other white space are no part of one.
+refused(TOVARN_MAIN_CLASS "pl.żółw€.Main" "${not_a_class_name}")
+refused(TOVARN_MAIN_CLASS "pl.٣d.Main" "${not_a_class_name}")  # ARABIC-INDIC DIGIT THREE
+string(ASCII 204 129 combining_acute)
+refused(TOVARN_MAIN_CLASS "pl.${combining_acute}e.Main" "${not_a_class_name}")
+string(ASCII 226 128 143 right_to_left_mark)
+refused(TOVARN_MAIN_CLASS "org.exa${right_to_left_mark}mple.Main" "${not_a_class_name}"
+    SHOWN "org.exa<U+200F>mple.Main")
+refused(TOVARN_MAIN_CLASS "org.example.Main${no_break_space}" "${not_a_class_name}" SHOWN "org.example.Main<U+00A0>")
+refused(TOVARN_MAIN_CLASS "org.example.Main\t" "holds a control character" SHOWN "org.example.Main<U+0009>")
 
 # --- Forwarding -------------------------------------------------------------------------
 refused(TOVARN_FORWARD_ARGUMENTS "maybe" "is not a boolean: ON/OFF, TRUE/FALSE, YES/NO, Y/N or 1/0")
@@ -179,6 +317,42 @@ refused(TOVARN_RUNTIME_OPTIONS "-jar" "would start a JAR file instead of the mai
 refused(TOVARN_RUNTIME_OPTIONS "-m" "would start a module instead of the main class")
 refused(TOVARN_RUNTIME_OPTIONS "--module" "would start a module instead of the main class")
 refused(TOVARN_RUNTIME_OPTIONS "--module=app/org.example.Main" "would start a module instead of the main class")
+refused(TOVARN_RUNTIME_OPTIONS "--source" "would run a source file instead of the main class")
+refused(TOVARN_RUNTIME_OPTIONS "--source=21" "would run a source file instead of the main class")
+foreach(option -version --version -help --help -h -? -X --dry-run --list-modules --validate-modules
+        --help-extra -d --describe-module --describe-module=java.base)
+    refused(TOVARN_RUNTIME_OPTIONS "-Xmx512m;${option}"
+        "makes the runtime print and exit instead of starting the main class" SHOWN "${option}")
+endforeach()
+refused(TOVARN_RUNTIME_OPTIONS "-" "is a lone -, not an option")
+refused(TOVARN_RUNTIME_OPTIONS "-Xmx512m " "ends with white space")
+refused(TOVARN_RUNTIME_OPTIONS "-Xmx512m;-Xss1m " "ends with white space" SHOWN "-Xss1m ")
+refused(TOVARN_RUNTIME_OPTIONS "-Xss1m " "ends with white space" ON_COMMAND_LINE)
+
+# A ; inside an element: CMake reads \; as a ; that does not separate, and drops the \,
+# so an option that ends with \ would take the next one in.
+refused(TOVARN_RUNTIME_OPTIONS "-Duser.dir=C:\\Program Files\\Żółw\\;-XX:+UseG1GC"
+    "holds a ; because of the \\ before it, which makes CMake keep two options as one; end no option but the last with \\ (write C:\\Dir, not C:\\Dir\\)")
+refused(TOVARN_RUNTIME_OPTIONS "-Xmx512m;-Dapp.title=[Beta;-Xss1m"
+    "holds a ; after a [ that is still open there, and CMake splits a list only outside [ ]; close the [ before the ; or put the option last"
+    SHOWN "-Dapp.title=[Beta;-Xss1m")
+
+# The options that take their value as the next element: only there may an element not
+# start with -, and the value must be there.
+foreach(option --add-opens --add-exports --add-reads --add-modules --patch-module --limit-modules
+        --enable-native-access --module-path -p --upgrade-module-path)
+    refused(TOVARN_RUNTIME_OPTIONS "-Xmx512m;${option}"
+        "needs its value in the next element, and is the last" SHOWN "${option}")
+endforeach()
+refused(TOVARN_RUNTIME_OPTIONS "--add-modules;-Xmx512m"
+    "needs its value in the next element, which is the option -Xmx512m" SHOWN "--add-modules")
+refused(TOVARN_RUNTIME_OPTIONS "--add-modules;;-Xmx512m"
+    "needs its value in the next element, which is empty" SHOWN "--add-modules")
+refused(TOVARN_RUNTIME_OPTIONS "--module-path;@paths.txt"
+    "would be read as an argument file, not as the value of --module-path" SHOWN "@paths.txt")
+refused(TOVARN_RUNTIME_OPTIONS "--add-modules;java.sql;java.desktop" "does not start with -" SHOWN "java.desktop")
+refused(TOVARN_RUNTIME_OPTIONS "--add-modules=java.sql;java.desktop" "does not start with -" SHOWN "java.desktop")
+refused(TOVARN_RUNTIME_OPTIONS "-Xmx512m;java.sql" "does not start with -" SHOWN "java.sql")
 
 # --- Output name ------------------------------------------------------------------------
 refused(TOVARN_OUTPUT_NAME "" "is empty")
@@ -192,37 +366,198 @@ refused(TOVARN_OUTPUT_NAME "Edytor." "ends with a dot or a space, which Windows 
 refused(TOVARN_OUTPUT_NAME "Edytor " "ends with a dot or a space, which Windows drops from a file name")
 string(REPEAT "e" 252 long_name)
 refused(TOVARN_OUTPUT_NAME "${long_name}" "is longer than 251 UTF-16 units: with .exe it would not fit a file name")
+refused(TOVARN_OUTPUT_NAME " Edytor" "starts with white space")
+foreach(name Zolw.exe Zolw.EXE Zolw.Exe)
+    string(REGEX MATCH "\\.[^.]*$" extension "${name}")
+    refused(TOVARN_OUTPUT_NAME "${name}" "ends with ${extension}: leave the extension out, the build adds .exe")
+endforeach()
+# The bidirectional controls, which reorder how the name displays (Zolw<U+202E>txt.exe
+# shows as Zolwexe.txt), in the name and in the refusal line alike.
+foreach(control "216;156;061C" "226;128;142;200E" "226;128;143;200F" "226;128;170;202A"
+        "226;128;171;202B" "226;128;172;202C" "226;128;173;202D" "226;128;174;202E"
+        "226;129;166;2066" "226;129;167;2067" "226;129;168;2068" "226;129;169;2069")
+    list(POP_BACK control code)
+    string(ASCII ${control} character)
+    refused(TOVARN_OUTPUT_NAME "Zolw${character}txt"
+        "holds the bidirectional control U+${code}, which changes the order in which the name displays"
+        SHOWN "Zolw<U+${code}>txt")
+endforeach()
 foreach(device CON PRN AUX NUL COM1 COM9 LPT1 LPT9 con nul.txt Com3.tar.gz "aux .x" COM¹ lpt³)
     string(REGEX REPLACE "[. ].*$" "" name "${device}")
     string(TOUPPER "${name}" name)
     refused(TOVARN_OUTPUT_NAME "${device}" "is the device name ${name}, which Windows reserves")
 endforeach()
 
+# --- Product address --------------------------------------------------------------------
+refused(TOVARN_PRODUCT_URL "http://example.com/zolw" "does not start with https://")
+refused(TOVARN_PRODUCT_URL "example.com" "does not start with https://")
+refused(TOVARN_PRODUCT_URL "https://example.com/a b" "holds a space")
+refused(TOVARN_PRODUCT_URL "https://example.com/\"x\"" "holds a quotation mark")
+refused(TOVARN_PRODUCT_URL "https://example.com/it's" "holds a quotation mark")
+refused(TOVARN_PRODUCT_URL "https://example.com/żółw" "holds a character outside ASCII; write it percent-encoded")
+foreach(character "<" ">" "\\" "^" "`" "{" "|" "}")
+    refused(TOVARN_PRODUCT_URL "https://example.com/a${character}b"
+        "holds ${character}, which a URL holds only percent-encoded")
+endforeach()
+refused(TOVARN_PRODUCT_URL "https://example.com/100%" "holds a % that two hexadecimal digits do not follow")
+refused(TOVARN_PRODUCT_URL "https://example.com/%zz" "holds a % that two hexadecimal digits do not follow")
+set(no_host "does not name a host after https:// (letters, digits, dots and hyphens)")
+refused(TOVARN_PRODUCT_URL "https://" "${no_host}")
+refused(TOVARN_PRODUCT_URL "https:///zolw" "${no_host}")
+refused(TOVARN_PRODUCT_URL "https://user@example.com" "${no_host}")
+refused(TOVARN_PRODUCT_URL "https://-example.com" "${no_host}")
+refused(TOVARN_PRODUCT_URL "https://example.com\t/zolw" "holds a control character" SHOWN "https://example.com<U+0009>/zolw")
+refused(TOVARN_PRODUCT_URL "https://example.com/ " "ends with white space")
+
 message(STATUS "${case_number} refused inputs in ${total} ms; the slowest refusal took ${slowest} ms")
 
-# --- Values at the edge of what is allowed ----------------------------------------------
-# One configure with all of them at once: it runs the compiler checks, so it is the slow
-# case of this table.
-set(inputs "")
-foreach(pair
-        "TOVARN_VERSION=65535.010.0.0"
-        "TOVARN_PRODUCT_NAME=Zażółć \"gęślą\" & jaźń 😀"
-        "TOVARN_ICON=${icons}/two-images.ico"
-        "TOVARN_MAIN_CLASS=_org.$x.Main9"
-        "TOVARN_FORWARD_ARGUMENTS=y"
-        "TOVARN_RUNTIME_OPTIONS=-Dtitle=a b;--module-path=m;-mx1g;-jarx"
-        "TOVARN_OUTPUT_NAME=COM10 LPT0x CONSOLE .con")
-    string(FIND "${pair}" "=" equals)
-    string(SUBSTRING "${pair}" 0 ${equals} variable)
-    math(EXPR equals "${equals} + 1")
-    string(SUBSTRING "${pair}" ${equals} -1 value)
-    cache_line(line ${variable} "${value}")
-    string(APPEND inputs "${line}")
-endforeach()
-configure_with("${inputs}" status error millis)
-if(NOT status EQUAL 0)
-    string(APPEND failures "\nvalues at the edge were refused:\n${error}")
+# --- What stays after a refusal ---------------------------------------------------------
+# A refused value is not kept: the build folder keeps the value that its last configure
+# accepted (the default before any), the line says which, and a configure with nothing
+# set goes on with it. Each step is a configure of the same folder, the values on the -D
+# line, as make and a shell give them.
+set(folder ${WORK_DIR}/kept)
+file(REMOVE_RECURSE ${folder})
+set(build ${folder}/build)
+# <expected>: SUCCEEDS, or the line of the refusal; then variable=value pairs that the
+# cache must hold afterwards; ARGN after -- is the configure's own arguments.
+function(step expected)
+    set(checks "")
+    set(arguments "")
+    set(in_arguments FALSE)
+    foreach(item IN LISTS ARGN)
+        if(item STREQUAL "--")
+            set(in_arguments TRUE)
+        elseif(in_arguments)
+            list(APPEND arguments "${item}")
+        else()
+            list(APPEND checks "${item}")
+        endif()
+    endforeach()
+    configure_in(${folder} "" status error millis ${arguments})
+    set(fault "")
+    if(expected STREQUAL "SUCCEEDS")
+        if(NOT status EQUAL 0)
+            set(fault "the configure step failed")
+        endif()
+    else()
+        check_refusal("${status}" "${error}" "${expected}" fault)
+    endif()
+    foreach(check IN LISTS checks)
+        string(REGEX MATCH "^([^=]*)=(.*)$" check "${check}")
+        cached_value(value ${build} ${CMAKE_MATCH_1})
+        if(NOT value STREQUAL CMAKE_MATCH_2)
+            string(APPEND fault "\n  the cache holds ${CMAKE_MATCH_1}=${value}, not ${CMAKE_MATCH_2}")
+        endif()
+    endforeach()
+    if(fault)
+        string(APPEND failures "\nconfigure ${arguments} after the steps before it:\n  ${fault}\n  standard error:\n${error}")
+        set(failures "${failures}" PARENT_SCOPE)
+    endif()
+endfunction()
+
+# The first configure: a refused value leaves the default, and the next configure runs.
+step("TOVARN_VERSION \"1.0.0-beta\": is not 1 to 4 dot-separated decimal numbers; TOVARN_VERSION stays \"0.1.0\""
+    TOVARN_VERSION=0.1.0 -- -DTOVARN_VERSION=1.0.0-beta)
+step(SUCCEEDS TOVARN_VERSION=0.1.0)
+# Accepted values, then a refused one of each: the accepted ones stay.
+step(SUCCEEDS TOVARN_VERSION=2.4.1 TOVARN_RUNTIME_OPTIONS=-Xmx512m TOVARN_PRODUCT_NAME=Edytor
+    -- -DTOVARN_VERSION=2.4.1 -DTOVARN_RUNTIME_OPTIONS=-Xmx512m -DTOVARN_PRODUCT_NAME=Edytor)
+step("TOVARN_VERSION \"1.0.0-beta\": is not 1 to 4 dot-separated decimal numbers; TOVARN_VERSION stays \"2.4.1\""
+    TOVARN_VERSION=2.4.1 -- -DTOVARN_VERSION=1.0.0-beta)
+step(SUCCEEDS TOVARN_VERSION=2.4.1)
+step("TOVARN_RUNTIME_OPTIONS \"-jar\": would start a JAR file instead of the main class; TOVARN_RUNTIME_OPTIONS stays \"-Xmx512m\""
+    TOVARN_RUNTIME_OPTIONS=-Xmx512m -- -DTOVARN_RUNTIME_OPTIONS=-jar)
+# CMake had already dropped the blank here, and the value left is the accepted one.
+step("TOVARN_PRODUCT_NAME \"Edytor \": ends with white space; TOVARN_PRODUCT_NAME stays \"Edytor\""
+    TOVARN_PRODUCT_NAME=Edytor -- "-DTOVARN_PRODUCT_NAME=Edytor ")
+step(SUCCEEDS TOVARN_VERSION=2.4.1 TOVARN_RUNTIME_OPTIONS=-Xmx512m TOVARN_PRODUCT_NAME=Edytor)
+# A version block made too long by a new value refuses that value, not the longer text
+# that the block held before (the block is 32 bytes shorter than in the table above: the
+# product name and the description are Edytor here).
+string(REPEAT "c" 20000 long)
+string(REPEAT "k" 13000 other)
+step(SUCCEEDS "TOVARN_COPYRIGHT=${long}" -- "-DTOVARN_COPYRIGHT=${long}")
+step("TOVARN_COMPANY_NAME \"${other}\": makes the version block 66492 bytes, more than the 65535 that its 16-bit length holds; TOVARN_COMPANY_NAME stays \"\""
+    "TOVARN_COPYRIGHT=${long}" TOVARN_COMPANY_NAME= -- "-DTOVARN_COMPANY_NAME=${other}")
+step(SUCCEEDS -- -UTOVARN_COPYRIGHT)
+# An accepted value that is refused now, here the name of an icon file that has gone since,
+# stays: it is refused until it is mended, not replaced by the default.
+file(COPY_FILE ${icons}/square-48.png ${folder}/art.png)
+step(SUCCEEDS TOVARN_ICON=${folder}/art.png -- -DTOVARN_ICON=${folder}/art.png)
+file(REMOVE ${folder}/art.png)
+step("TOVARN_ICON \"${folder}/art.png\": is not a file; TOVARN_ICON stays \"${folder}/art.png\""
+    TOVARN_ICON=${folder}/art.png)
+step(SUCCEEDS TOVARN_OUTPUT_NAME=TovarnLauncher TOVARN_VERSION=2.4.1 -- -UTOVARN_ICON)
+
+# --- Values that are taken -------------------------------------------------------------
+# Each group is one configure, with all of its values at once; each runs the compiler
+# checks, so these are the slow cases of this table. Arguments: a name for the group, then
+# variable=value pairs (read from ARGV<n>, so that a value may hold a ;).
+function(accepted group)
+    set(inputs "")
+    set(at 1)
+    while(at LESS ARGC)
+        set(pair "${ARGV${at}}")
+        math(EXPR at "${at} + 1")
+        string(FIND "${pair}" "=" equals)
+        string(SUBSTRING "${pair}" 0 ${equals} variable)
+        math(EXPR equals "${equals} + 1")
+        string(SUBSTRING "${pair}" ${equals} -1 value)
+        cache_line(line ${variable} "${value}")
+        string(APPEND inputs "${line}")
+    endwhile()
+    configure_with("${inputs}" status error millis)
+    set(case_number ${case_number} PARENT_SCOPE)
+    set(accepted_folder ${WORK_DIR}/case-${case_number} PARENT_SCOPE)
+    if(NOT status EQUAL 0)
+        string(APPEND failures "\n${group}: refused:\n${error}")
+        set(failures "${failures}" PARENT_SCOPE)
+    endif()
+endfunction()
+
+accepted("values at the edge"
+    "TOVARN_VERSION=65535.010.0.0"
+    "TOVARN_PRODUCT_NAME=Zażółć \"gęślą\" & jaźń 😀"
+    "TOVARN_ICON=${icons}/two-images.ico"
+    "TOVARN_MAIN_CLASS=_org.$x.Main9"
+    "TOVARN_FORWARD_ARGUMENTS=y"
+    "TOVARN_RUNTIME_OPTIONS=-Dtitle=a b;--module-path=m;-mx1g;-jarx"
+    "TOVARN_OUTPUT_NAME=COM10 LPT0x CONSOLE .con")
+
+# The options that take their value as the next element, each with one; the switches that
+# only look like -d; an option ending with \ as the last element, where no ; follows it.
+set(trailing_backslash "-Duser.dir=C:\\Program Files\\Żółw\\")
+accepted("two-token runtime options, a version text, a product address"
+    "TOVARN_RUNTIME_OPTIONS=--add-opens;java.base/java.lang=ALL-UNNAMED;--add-modules;java.sql,java.desktop;--add-exports;java.base/sun.nio.ch=ALL-UNNAMED;--add-reads;app=ALL-UNNAMED;--patch-module;java.base=C:\\patch;--limit-modules;java.base,java.desktop;--enable-native-access;ALL-UNNAMED;--module-path;C:\\Apps\\Żółw\\mods;-p;mods;--upgrade-module-path;up;-da;-dsa;-XX:+UseG1GC;${trailing_backslash}"
+    "TOVARN_VERSION=2.4.1"
+    "TOVARN_VERSION_TEXT=2.4.1-beta (kompilacja 7)"
+    "TOVARN_PRODUCT_URL=https://zolw.example.com:8443/edytor/%C5%BC?lang=pl&v=2#pobierz")
+# The last element reaches the launch plan whole, its \ included.
+set(header ${accepted_folder}/build/generated/release_inputs.hpp)
+if(EXISTS ${header})
+    file(READ ${header} generated)
+    string(REPLACE "\\" "\\\\" literal "${trailing_backslash}")
+    string(FIND "${generated}" "u\"${literal}\"}" at)
+    if(at LESS 0)
+        string(APPEND failures "\nthe runtime options in ${header} do not end with u\"${literal}\":\n${generated}")
+    endif()
 endif()
+
+foreach(class
+        pl.żółw.Main            # Polish letters
+        日本.クラス              # CJK and katakana letters
+        in.नमस्ते.App            # Devanagari letters with their combining marks
+        $Ⅻ.ǅx                  # a letter number and a titlecase letter
+        a.b٣.c_9                # a digit other than ASCII after the first place
+        𝒜.𝒵                    # letters beyond the Basic Multilingual Plane
+        org.example.Main.Class) # a class named Class is not a file name
+    accepted("main class ${class}" "TOVARN_MAIN_CLASS=${class}")
+endforeach()
+
+# The longest copyright that the version block holds with the default strings.
+string(REPEAT "c" 32523 long)
+accepted("a copyright of 32523 units" "TOVARN_COPYRIGHT=${long}")
 
 if(failures)
     message(FATAL_ERROR "${failures}")

@@ -5,6 +5,7 @@
 // Usage: image_tests <launcher folder> <icon file> [GoogleTest options]
 
 #include "configured_image.hpp"
+#include "launcher_under_test.hpp"
 #include "pe_image.hpp"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,9 @@
 #include <vector>
 
 namespace image {
+
+std::filesystem::path launcher_path;
+
 namespace {
 
 std::optional<PeImage> launcher;
@@ -350,21 +354,29 @@ TEST_F(VersionBlock, HoldsStringFileInfoAndVarFileInfo) {
 }
 
 // The string table: the four strings of every image, then CompanyName and LegalCopyright
-// when they are set; the file description is the product name unless it is set.
+// when they are set, then OriginalFilename and InternalName when the launcher is renamed.
+// The file description is the product name unless it is set; the version strings are the
+// version text, or the version as given without one.
 std::vector<std::pair<std::string, std::u16string>> expected_strings() {
     using configured::file_description;
+    using configured::version_text;
+    const std::u16string version(version_text.empty() ? configured::version : version_text);
     std::vector<std::pair<std::string, std::u16string>> strings = {
         {"FileDescription",
          std::u16string(file_description.empty() ? configured::product_name : file_description)},
-        {"ProductVersion", std::u16string(configured::version)},
+        {"ProductVersion", version},
         {"ProductName", std::u16string(configured::product_name)},
-        {"FileVersion", std::u16string(configured::version)},
+        {"FileVersion", version},
     };
     if (!configured::company_name.empty()) {
         strings.emplace_back("CompanyName", configured::company_name);
     }
     if (!configured::copyright.empty()) {
         strings.emplace_back("LegalCopyright", configured::copyright);
+    }
+    if (configured::file_name != u"TovarnLauncher.exe") {
+        strings.emplace_back("OriginalFilename", configured::file_name);
+        strings.emplace_back("InternalName", configured::output_name);
     }
     return strings;
 }
@@ -395,6 +407,15 @@ TEST_F(VersionBlock, StringTableHoldsExactlyTheConfiguredStringsInOrder) {
                                     << describe(actual) << "\n  expected: " << describe(expected);
 }
 
+// The configure step refuses texts by the size it computes for the block; that size must be
+// the one windres lays out, or the limit would be checked on another block than the built one.
+TEST_F(VersionBlock, SizeIsTheOneTheConfigureStepComputed) {
+    const auto* data = resource_data(rt_version);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(root.length, configured::version_block_bytes) << "wLength of VS_VERSIONINFO";
+    EXPECT_EQ(data->size(), configured::version_block_bytes) << "bytes in the version resource";
+}
+
 TEST_F(VersionBlock, TranslationIsLanguageNeutralUtf16) {
     const VersionNode* info = child(root, "VarFileInfo");
     ASSERT_NE(info, nullptr) << "blocks: " << child_keys(root);
@@ -418,6 +439,7 @@ int main(int argc, char** argv) {
     }
     // The launcher under the file name that the inputs give it.
     const std::filesystem::path launcher = std::filesystem::path(argv[1]) / image::configured::file_name;
+    image::launcher_path = launcher;
     try {
         image::launcher = image::PeImage::load(launcher);
     } catch (const image::ImageError& error) {

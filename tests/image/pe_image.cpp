@@ -269,6 +269,7 @@ namespace {
 // Parses the node at offset; returns the offset just past it.
 std::size_t parse_version_node(const Bytes& data, std::size_t offset, VersionNode& node) {
     const std::size_t length = data.u16(offset, "version node wLength");
+    node.length = static_cast<std::uint16_t>(length);
     const std::size_t value_length = data.u16(offset + 2, "version node wValueLength");
     node.type = data.u16(offset + 4, "version node wType");
     if (length < 6) throw ImageError("version node wLength " + std::to_string(length) + " < 6");

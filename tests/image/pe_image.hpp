@@ -139,6 +139,7 @@ std::string escape(std::u16string_view units);
 // this layout (length, value length, type, key, value, children).
 struct VersionNode {
     std::string key;                  // ASCII keys; other units are written as \uXXXX
+    std::uint16_t length = 0;         // wLength: the node's bytes, its children included
     std::uint16_t type = 0;           // 1: text value, 0: binary value
     std::vector<std::uint8_t> value;  // the value's bytes as stored
     std::vector<VersionNode> children;
