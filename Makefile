@@ -39,9 +39,10 @@ export BUILD
 # The release inputs set on make's command line. make would expand a $ in such a value, both
 # where the makefile names it and when it puts it into the recipes' environment
 # (make 'TOVARN_MAIN_CLASS=org.example.App$Main' would give org.example.Appain): each takes
-# its value as typed instead, and the environment carries it to cmake/make_inputs.cmake,
-# which sets it in the cache as cmake -D would, but without the trimming of -D. No shell and
-# no make expansion touches a value on the way.
+# its value as typed instead, and the environment carries it to the configure line, where
+# the shell puts each value into a -D argument as it is. (What cmake -D itself drops, blanks
+# at a value's end and single quotes around it, the configure step refuses, from its own
+# command line.)
 RELEASE_INPUTS := TOVARN_VERSION TOVARN_VERSION_TEXT TOVARN_PRODUCT_NAME TOVARN_FILE_DESCRIPTION \
     TOVARN_COMPANY_NAME TOVARN_COPYRIGHT TOVARN_PRODUCT_URL TOVARN_ICON TOVARN_MAIN_CLASS \
     TOVARN_RUNTIME_OPTIONS TOVARN_OUTPUT_NAME TOVARN_FORWARD_ARGUMENTS
@@ -50,24 +51,22 @@ ifneq ($(GIVEN_INPUTS),)
 $(foreach v,$(GIVEN_INPUTS),$(eval override $(v) := $$(value $(v))))
 export $(GIVEN_INPUTS)
 endif
-# What a configure line adds so that the given inputs reach the cache.
-INPUT_ENV := $(if $(GIVEN_INPUTS),TOVARN_GIVEN_INPUTS='$(GIVEN_INPUTS)')
-INPUT_SCRIPT := $(if $(GIVEN_INPUTS),-C "$(CURDIR)/cmake/make_inputs.cmake")
+INPUT_DEFINES := $(foreach v,$(GIVEN_INPUTS),"-D$(v)=$$$(v)")
 
 # The launcher's full path, as the configured build tells it in its launcher.info (a command
 # substitution for a recipe).
 LAUNCHER_EXE = $$(sed -n 's/^launcher=//p' "$$BUILD/launcher.info")
 
 build/windows/build.ninja: | deps
-	$(INPUT_ENV) cmake --preset windows $(INPUT_SCRIPT)
+	cmake --preset windows $(INPUT_DEFINES)
 
 # Configures the build folder the first time, and again when inputs are given, so that they
 # reach an existing build folder.
 configure: deps
 	@if [ ! -f "$$BUILD/CMakeCache.txt" ]; then \
-	    set -x; $(INPUT_ENV) cmake --preset windows -B "$$BUILD" $(INPUT_SCRIPT); \
+	    set -x; cmake --preset windows -B "$$BUILD" $(INPUT_DEFINES); \
 	elif [ -n "$(GIVEN_INPUTS)" ] || [ ! -f "$$BUILD/build.ninja" ]; then \
-	    set -x; $(INPUT_ENV) cmake -S "$(CURDIR)" -B "$$BUILD" $(INPUT_SCRIPT); \
+	    set -x; cmake -S "$(CURDIR)" -B "$$BUILD" $(INPUT_DEFINES); \
 	fi
 
 build/native/build.ninja: | deps

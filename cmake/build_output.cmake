@@ -13,7 +13,7 @@
 #   launcher=     the launcher's full path
 #   description=  the product name, which the signature shows as the program's name
 #   url=          TOVARN_PRODUCT_URL, the signature's link (empty: none)
-# Every value is one line: the input checks refuse control characters in all of them.
+# Every value is one line: the checks refuse control characters in all of them.
 
 file(REAL_PATH "${CMAKE_BINARY_DIR}" TOVARN_BUILD_FOLDER)
 file(REAL_PATH "${CMAKE_SOURCE_DIR}/build/windows" tovarn_default_build)
@@ -24,6 +24,9 @@ else()
 endif()
 set(TOVARN_DIST_DIR "${tovarn_default_dist}" CACHE PATH
     "Folder that receives the launcher, <TOVARN_OUTPUT_NAME>.exe (default: dist/ for build/windows, <build>/dist for any other build)")
+# What a refused folder falls back to, as for the release inputs (tovarn_refuse): the folder
+# that the last configure accepted, or the default.
+set(TOVARN_DEFAULT_TOVARN_DIST_DIR "${tovarn_default_dist}")
 
 set(TOVARN_DIST_MARKER_NAME .tovarn-build)
 set(TOVARN_LAUNCHER_INFO "${CMAKE_BINARY_DIR}/launcher.info")
@@ -66,7 +69,7 @@ function(tovarn_previous_launcher out)
 endfunction()
 
 # Takes the dist folder for this build: checks TOVARN_DIST_DIR, refuses a folder that
-# another build writes, removes this build's earlier launcher when the launcher's path
+# another build writes (the refused value gives way to the last accepted one), removes this build's earlier launcher when the launcher's path
 # changes, marks the folder as this build's and writes launcher.info. Sets TOVARN_DIST_DIR
 # to the folder's full path. Called by a build that makes the launcher, once its release
 # inputs are accepted.
@@ -85,20 +88,8 @@ function(tovarn_take_dist_dir)
 
     tovarn_dist_owner(owner "${dist}")
     if(NOT owner STREQUAL "" AND NOT owner STREQUAL TOVARN_BUILD_FOLDER)
-        # The refused folder is not kept: the build goes back to the folder it wrote last, or
-        # to its default, so that the next configure step does not stop on it again.
-        if(previous STREQUAL "")
-            set(fallback "${tovarn_default_dist}")
-        else()
-            get_filename_component(fallback "${previous}" DIRECTORY)
-        endif()
-        file(REAL_PATH "${fallback}" fallback_dist BASE_DIRECTORY "${CMAKE_BINARY_DIR}")
-        set(what "is the output folder of the build in ${owner}, and each build needs a folder of its own")
-        if(NOT fallback_dist STREQUAL dist)
-            set_property(CACHE TOVARN_DIST_DIR PROPERTY VALUE "${fallback}")
-            string(APPEND what "; TOVARN_DIST_DIR goes back to \"${fallback}\"")
-        endif()
-        tovarn_refuse(TOVARN_DIST_DIR "${given}" "${what}")
+        tovarn_refuse(TOVARN_DIST_DIR "${given}"
+            "is the output folder of the build in ${owner}, and each build needs a folder of its own")
     endif()
 
     # The earlier launcher goes when it is no longer this build's output, but only from a
@@ -124,9 +115,7 @@ function(tovarn_take_dist_dir)
         file(WRITE "${marker}" "${TOVARN_BUILD_FOLDER}\n")
     endif()
 
-    # TOVARN_PRODUCT_URL may be unset; the input checks refuse a control character in it,
-    # and so does this, should it ever be read before them.
-    tovarn_utf16_units(units TOVARN_PRODUCT_URL "${TOVARN_PRODUCT_URL}")
+    set(TOVARN_ACCEPTED_TOVARN_DIST_DIR "${given}" CACHE INTERNAL "")
     file(WRITE "${TOVARN_LAUNCHER_INFO}"
         "# What this build makes, written by its configure step (cmake/build_output.cmake).\n"
         "launcher=${launcher}\n"

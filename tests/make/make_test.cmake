@@ -1,6 +1,6 @@
 # make's command line and the build folders, by configure steps alone (nothing is compiled):
 #   - a release input given as make VAR=value reaches the build's cache exactly as typed,
-#     whatever make, the shell or cmake -D would make of it;
+#     whatever make or the shell would make of it;
 #   - each build folder owns its output: build/windows writes dist/, any other build
 #     <build>/dist, and the README's two builds named Zolw write two files;
 #   - a dist folder that another build writes is refused with one line, and the refused
@@ -105,9 +105,8 @@ endfunction()
 
 # --- Values through make's command line ---------------------------------------------------
 # make expands $ in a variable (org.example.App$Main became org.example.Appain, and $(CURDIR)
-# the source folder); the shell would read quotes, backslashes and ; ; cmake -D drops a
-# trailing space and a pair of enclosing single quotes. Each value is given as the single
-# argument VAR=value and read back from the cache.
+# the source folder); the shell would read quotes, backslashes and ; . Each value is given
+# as the single argument VAR=value and read back from the cache.
 set(values "${work}/values")
 function(through_make variable value)
     make_configure(status output "${values}" "${variable}=${value}")
@@ -149,10 +148,9 @@ set(expected "${SOURCE_DIR}/tests/config/icons/square-48.png")
 check("make TOVARN_ICON=<relative path> is taken from the source folder (status ${status}, cached: ${cached_TOVARN_ICON})"
     status EQUAL 0 AND cached_TOVARN_ICON STREQUAL expected)
 
-# A trailing space: either the value is taken as it is, or the input checks refuse it, in a
-# line that shows it with its space. Either shows that it arrived whole, which -D would not do.
-# (A value enclosed in single quotes is not among these: CMake's cache file itself reads
-# such quotes as its own and drops them on the next configure step.)
+# A trailing space, which cmake -D drops: either the value is taken as it is, or the input
+# checks refuse it in a line that shows it with its space. Either way it reached the
+# configure step whole.
 set(value "Kruk ")
 make_configure(status output "${values}" "TOVARN_COPYRIGHT=${value}")
 set(cached_TOVARN_COPYRIGHT "<not in the cache>")
@@ -177,6 +175,7 @@ set(copy "${work}/source")
 file(MAKE_DIRECTORY "${copy}/art")
 file(COPY "${SOURCE_DIR}/CMakeLists.txt" "${SOURCE_DIR}/CMakePresets.json"
     "${SOURCE_DIR}/cmake" "${SOURCE_DIR}/res" "${SOURCE_DIR}/src" DESTINATION "${copy}")
+file(COPY "${SOURCE_DIR}/tools/check-icon" DESTINATION "${copy}/tools")  # the configure step's icon check
 file(COPY_FILE "${SOURCE_DIR}/tests/config/icons/two-images.ico" "${copy}/art/zolw.ico")
 file(WRITE "${copy}/CMakeUserPresets.json" [=[
 {
@@ -199,8 +198,14 @@ file(WRITE "${copy}/CMakeUserPresets.json" [=[
 execute_process(COMMAND ${CMAKE_COMMAND} --preset windows -DTOVARN_BUILD_TESTS=OFF
         -DTOVARN_VERSION=2.4.2 -DTOVARN_ICON=art/zolw.ico -DTOVARN_OUTPUT_NAME=Zolw
     WORKING_DIRECTORY "${copy}" RESULT_VARIABLE status_default OUTPUT_QUIET ERROR_VARIABLE output)
+if(NOT status_default EQUAL 0)
+    message(STATUS "${output}")
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --preset zolw -DTOVARN_BUILD_TESTS=OFF
     WORKING_DIRECTORY "${copy}" RESULT_VARIABLE status_preset OUTPUT_QUIET ERROR_VARIABLE output)
+if(NOT status_preset EQUAL 0)
+    message(STATUS "${output}")
+endif()
 launcher_of(default_launcher "${copy}/build/windows")
 launcher_of(preset_launcher "${copy}/build/zolw")
 check("build/windows writes dist/Zolw.exe (status ${status_default}, launcher.info: ${default_launcher})"
@@ -222,7 +227,7 @@ check("<folder>/dist is marked as the folder's" marker STREQUAL "${one}\n")
 set(two "${work}/two")
 cmake_configure(status output --preset windows -B "${two}" -DTOVARN_BUILD_TESTS=OFF
     "-DTOVARN_DIST_DIR=${one}/dist")
-has_one_error_line(refused "${output}" "TOVARN_DIST_DIR \"${one}/dist\": is the output folder of the build in ${one}, and each build needs a folder of its own; TOVARN_DIST_DIR goes back to \"${two}/dist\"")
+has_one_error_line(refused "${output}" "TOVARN_DIST_DIR \"${one}/dist\": is the output folder of the build in ${one}, and each build needs a folder of its own; TOVARN_DIST_DIR stays \"${two}/dist\"")
 check("a second build is refused the first one's dist folder, in one line" NOT status EQUAL 0 AND refused)
 if(NOT refused)
     message(STATUS "${output}")
