@@ -1,12 +1,15 @@
 # Thin wrapper over the CMake presets.
-#   make        builds dist/TovarnLauncher.exe (dist/<TOVARN_OUTPUT_NAME>.exe) and prints its size
-#   make demo   shows the launcher at work under Wine
-#   make test   builds everything and runs every suite
+#   make            builds dist/TovarnLauncher.exe (dist/<TOVARN_OUTPUT_NAME>.exe) and prints its size
+#   make configure  only configures the build folder
+#   make demo       shows the launcher at work under Wine
+#   make test       builds everything and runs every suite
 # Release inputs can be given here too (make TOVARN_MAIN_CLASS=org.example.Main); they go
-# to the configure step of build/windows and stay in its cache, as with cmake -D.
+# to the configure step of the build folder, exactly as typed, and stay in its cache, as
+# with cmake -D. BUILD names the build folder of make, make configure, make demo, make
+# test-windows and make sign: build/windows unless given (make BUILD=build/zolw).
 # On a fresh machine each target first installs what is missing (as root), or prints
 # the apt-get line to run (as another user).
-.PHONY: all launcher demo test test-deps test-windows test-native deps wine-prefix clean
+.PHONY: all launcher configure demo test test-deps test-windows test-native deps wine-prefix clean
 
 all: launcher
 
@@ -20,41 +23,66 @@ TEST_DEPS := build
 deps:
 	@tools/ensure-deps build
 
-# The release inputs set on make's command line. make puts such variables into the
-# recipes' environment, so the shell passes each value on whatever characters it holds.
+# The build folder. A folder that is not configured yet is configured from the windows
+# preset (build/windows is that preset's own); an existing one keeps what its cache holds.
+# Recipes read it from the environment, as "$$BUILD", so that no character in it reaches the
+# shell as syntax.
+ifneq ($(origin BUILD),command line)
+BUILD := build/windows
+endif
+override BUILD := $(value BUILD)
+ifeq ($(strip $(BUILD)),)
+$(error BUILD is empty: name a build folder, or leave BUILD out for build/windows)
+endif
+export BUILD
+
+# The release inputs set on make's command line. make would expand a $ in such a value, both
+# where the makefile names it and when it puts it into the recipes' environment
+# (make 'TOVARN_MAIN_CLASS=org.example.App$Main' would give org.example.Appain): each takes
+# its value as typed instead, and the environment carries it to the configure line, where
+# the shell puts each value into a -D argument as it is. (What cmake -D itself drops, blanks
+# at a value's end and single quotes around it, the configure step refuses, from its own
+# command line.)
 RELEASE_INPUTS := TOVARN_VERSION TOVARN_VERSION_TEXT TOVARN_PRODUCT_NAME TOVARN_FILE_DESCRIPTION \
     TOVARN_COMPANY_NAME TOVARN_COPYRIGHT TOVARN_PRODUCT_URL TOVARN_ICON TOVARN_MAIN_CLASS \
     TOVARN_RUNTIME_OPTIONS TOVARN_OUTPUT_NAME TOVARN_FORWARD_ARGUMENTS
 GIVEN_INPUTS := $(foreach v,$(RELEASE_INPUTS),$(if $(filter command line,$(origin $(v))),$(v)))
+ifneq ($(GIVEN_INPUTS),)
+$(foreach v,$(GIVEN_INPUTS),$(eval override $(v) := $$(value $(v))))
+export $(GIVEN_INPUTS)
+endif
 INPUT_DEFINES := $(foreach v,$(GIVEN_INPUTS),"-D$(v)=$$$(v)")
 
-# The launcher's path in dist/, under the file name that the configured build gives it.
-LAUNCHER_EXE = dist/$$(sed -n 's/^TOVARN_OUTPUT_NAME:[A-Z]*=//p' build/windows/CMakeCache.txt).exe
+# The launcher's full path, as the configured build tells it in its launcher.info (a command
+# substitution for a recipe).
+LAUNCHER_EXE = $$(sed -n 's/^launcher=//p' "$$BUILD/launcher.info")
 
 build/windows/build.ninja: | deps
 	cmake --preset windows $(INPUT_DEFINES)
 
-# Configures again when inputs are given, so that they reach an existing build folder.
-.PHONY: windows-inputs
-windows-inputs: build/windows/build.ninja
-ifneq ($(GIVEN_INPUTS),)
-	cmake --preset windows $(INPUT_DEFINES)
-endif
+# Configures the build folder the first time, and again when inputs are given, so that they
+# reach an existing build folder.
+configure: deps
+	@if [ ! -f "$$BUILD/CMakeCache.txt" ]; then \
+	    set -x; cmake --preset windows -B "$$BUILD" $(INPUT_DEFINES); \
+	elif [ -n "$(GIVEN_INPUTS)" ] || [ ! -f "$$BUILD/build.ninja" ]; then \
+	    set -x; cmake -S "$(CURDIR)" -B "$$BUILD" $(INPUT_DEFINES); \
+	fi
 
 build/native/build.ninja: | deps
 	cmake --preset native
 
-launcher: deps windows-inputs
-	cmake --build --preset windows --target TovarnLauncher
-	@echo "$(LAUNCHER_EXE): $$(stat -c %s "$(LAUNCHER_EXE)") bytes"
+launcher: configure
+	cmake --build "$$BUILD" --target TovarnLauncher
+	@exe="$(LAUNCHER_EXE)"; echo "$$(realpath -s --relative-base=. "$$exe"): $$(stat -c %s "$$exe") bytes"
 
 # The first start of Wine in a new prefix sets the prefix up; do it once, up front.
 wine-prefix: deps
 	@test -d build/wineprefix/drive_c || { echo "Preparing the Wine prefix..."; tools/wine-run wineboot -i >/dev/null 2>&1; }
 
 demo: launcher wine-prefix
-	cmake --build --preset windows
-	TOVARN_LAUNCHER="$(CURDIR)/$(LAUNCHER_EXE)" tools/demo
+	cmake --build "$$BUILD"
+	TOVARN_LAUNCHER="$(LAUNCHER_EXE)" TOVARN_STAND_IN="$$(realpath "$$BUILD")/tests/e2e/stand_in_runtime.exe" tools/demo
 
 # Everything `make test` needs is checked at once, so that a missing set of packages is
 # named in one apt-get line.
@@ -63,9 +91,9 @@ test: test-deps test-windows test-native $(EXTRA_TESTS)
 test-deps:
 	@tools/ensure-deps $(TEST_DEPS)
 
-test-windows: deps windows-inputs wine-prefix
-	cmake --build --preset windows
-	ctest --preset windows
+test-windows: configure wine-prefix
+	cmake --build "$$BUILD"
+	ctest --test-dir "$$BUILD" --output-on-failure
 
 test-native: deps build/native/build.ninja
 	cmake --build --preset native

@@ -1,6 +1,8 @@
 # Signed release builds.
-#   make sign        builds the launcher, then signs a copy of it with Authenticode (SHA-256)
-#                    into <dist>/signed/<name>.exe; the build's own <dist>/<name>.exe stays
+#   make sign        builds the launcher of BUILD (build/windows unless given), then signs a
+#                    copy of it with Authenticode (SHA-256) into <dist>/signed/<name>.exe,
+#                    with the product name as the signature's description and
+#                    TOVARN_PRODUCT_URL as its URL; the build's own <dist>/<name>.exe stays
 #                    unsigned. Reads SIGN_PKCS12, SIGN_PASSWORD_FILE or TOVARN_SIGN_PASSWORD,
 #                    and SIGN_TIMESTAMP_URL (see tools/sign).
 #   make test-sign   signs copies with a throw-away certificate and checks the results
@@ -19,7 +21,7 @@ sign-deps:
 	@tools/ensure-deps build sign
 
 sign: sign-deps launcher
-	tools/sign --build build/windows
+	tools/sign --build "$$BUILD"
 
 test-sign: sign-deps build/windows/build.ninja wine-prefix
 	cmake --build --preset windows --target TovarnLauncher image_tests counting_runtime

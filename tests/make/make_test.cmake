@@ -1,0 +1,289 @@
+# make's command line and the build folders, by configure steps alone (nothing is compiled):
+#   - a release input given as make VAR=value reaches the build's cache exactly as typed,
+#     whatever make or the shell would make of it;
+#   - each build folder owns its output: build/windows writes dist/, any other build
+#     <build>/dist, and the README's two builds named Zolw write two files;
+#   - a dist folder that another build writes is refused with one line, and the refused
+#     value is not kept;
+#   - a build removes the launcher it made before when the launcher's name or folder
+#     changes, and nothing else;
+#   - <build>/launcher.info names the launcher.
+#
+# Usage: cmake -D SOURCE_DIR=<source folder> -D WORK_DIR=<scratch folder> [-D MAKE=make]
+#              -P make_test.cmake
+# WORK_DIR is emptied first.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(variable SOURCE_DIR WORK_DIR)
+    if(NOT DEFINED ${variable})
+        message(FATAL_ERROR "make_test: ${variable} is not set")
+    endif()
+endforeach()
+if(NOT MAKE)
+    set(MAKE make)
+endif()
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+file(REAL_PATH "${WORK_DIR}" work)
+
+set(failures "")
+set(checks 0)
+# check(<what> <condition...>): records a failure when the condition, an if() expression of
+# variable names and plain words, does not hold. Called from a function, that function
+# passes checks and failures on to its caller.
+function(check what)
+    math(EXPR checks "${checks} + 1")
+    if(${ARGN})
+        message(STATUS "ok - ${what}")
+    else()
+        message(STATUS "FAIL - ${what}")
+        string(APPEND failures "\n  ${what}")
+    endif()
+    set(checks ${checks} PARENT_SCOPE)
+    set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+# Runs make configure BUILD=<build> [<assignment>] in the source folder, as a shell would
+# start it afresh: no variable, flag or job server of a make that runs this test is passed
+# on. The assignment is one argument of make, whatever it holds, with no shell between.
+function(make_configure status_out output_out build)
+    set(command ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL
+        ${MAKE} --no-print-directory -C "${SOURCE_DIR}" configure "BUILD=${build}")
+    if(ARGC GREATER 3)
+        execute_process(COMMAND ${command} "${ARGV3}"
+            RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    else()
+        execute_process(COMMAND ${command}
+            RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    endif()
+    set(${status_out} "${status}" PARENT_SCOPE)
+    set(${output_out} "${output}" PARENT_SCOPE)
+endfunction()
+
+# cmake itself, in the source folder (where the presets are), with these arguments.
+function(cmake_configure status_out output_out)
+    execute_process(COMMAND ${CMAKE_COMMAND} ${ARGN} WORKING_DIRECTORY "${SOURCE_DIR}"
+        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    set(${status_out} "${status}" PARENT_SCOPE)
+    set(${output_out} "${output}" PARENT_SCOPE)
+endfunction()
+
+# The launcher that <build>/launcher.info names.
+function(launcher_of out build)
+    set(launcher "")
+    if(EXISTS "${build}/launcher.info")
+        file(READ "${build}/launcher.info" info)
+        if(info MATCHES "(^|\n)launcher=([^\n]*)\n")
+            set(launcher "${CMAKE_MATCH_2}")
+        endif()
+    endif()
+    set(${out} "${launcher}" PARENT_SCOPE)
+endfunction()
+
+# Whether <output> holds <line> as a line of its own (CMake indents a message's lines), and
+# exactly one error.
+function(has_one_error_line out output line)
+    string(REPLACE ";" "\\;" output "${output}")
+    string(REPLACE "\n" ";" lines "${output}")
+    set(found FALSE)
+    set(errors 0)
+    foreach(text IN LISTS lines)
+        string(REGEX REPLACE "^ +" "" text "${text}")
+        if(text STREQUAL line)
+            set(found TRUE)
+        endif()
+        if(text MATCHES "^CMake Error")
+            math(EXPR errors "${errors} + 1")
+        endif()
+    endforeach()
+    if(found AND errors EQUAL 1)
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        set(${out} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
+# --- Values through make's command line ---------------------------------------------------
+# make expands $ in a variable (org.example.App$Main became org.example.Appain, and $(CURDIR)
+# the source folder); the shell would read quotes, backslashes and ; . Each value is given
+# as the single argument VAR=value and read back from the cache.
+set(values "${work}/values")
+function(through_make variable value)
+    make_configure(status output "${values}" "${variable}=${value}")
+    set(cached_${variable} "<not in the cache>")
+    load_cache("${values}" READ_WITH_PREFIX cached_ ${variable})
+    set(cached "${cached_${variable}}")
+    check("make '${variable}=${value}' reaches the cache as typed (status ${status}, cached: ${cached})"
+        status EQUAL 0 AND cached STREQUAL value)
+    if(NOT status EQUAL 0)
+        message(STATUS "${output}")
+    endif()
+    set(checks ${checks} PARENT_SCOPE)
+    set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+through_make(TOVARN_MAIN_CLASS "org.example.App$Main")
+through_make(TOVARN_COPYRIGHT "$HOME")
+through_make(TOVARN_COPYRIGHT "$$5, $$$$")
+through_make(TOVARN_COPYRIGHT "$(CURDIR) \${CURDIR} $(shell id)")
+through_make(TOVARN_COPYRIGHT "100% Kruk, %s %%")
+through_make(TOVARN_COPYRIGHT "Spółka \"Kruk\" i 'Wróbel'")
+through_make(TOVARN_COPYRIGHT "C:\\Kruk\\ \\\\server\\share\\")
+through_make(TOVARN_COPYRIGHT "Kruk; Wróbel # `id` * ?")
+through_make(TOVARN_RUNTIME_OPTIONS "-Dapp.home=$(HOME);-Dapp.cost=$$5;-Xmx512m")
+through_make(TOVARN_PRODUCT_NAME "Żółw \"Edytor\" \\")
+through_make(TOVARN_PRODUCT_URL "https://zolw.example.com/edytor?wersja=2&jezyk=pl#pobierz")
+
+# launcher.info carries the product name and the URL on to the signing.
+file(READ "${values}/launcher.info" info)
+set(expected "description=Żółw \"Edytor\" \\\nurl=https://zolw.example.com/edytor?wersja=2&jezyk=pl#pobierz\n")
+string(FIND "${info}" "${expected}" at)
+check("launcher.info names the product name and the URL" NOT at EQUAL -1)
+
+# A relative icon path is taken from make's folder, the source folder, as cmake -D takes it
+# from the current one.
+make_configure(status output "${values}" "TOVARN_ICON=tests/config/icons/square-48.png")
+set(cached_TOVARN_ICON "<not in the cache>")
+load_cache("${values}" READ_WITH_PREFIX cached_ TOVARN_ICON)
+set(expected "${SOURCE_DIR}/tests/config/icons/square-48.png")
+check("make TOVARN_ICON=<relative path> is taken from the source folder (status ${status}, cached: ${cached_TOVARN_ICON})"
+    status EQUAL 0 AND cached_TOVARN_ICON STREQUAL expected)
+
+# A trailing space, which cmake -D drops: either the value is taken as it is, or the input
+# checks refuse it in a line that shows it with its space. Either way it reached the
+# configure step whole.
+set(value "Kruk ")
+make_configure(status output "${values}" "TOVARN_COPYRIGHT=${value}")
+set(cached_TOVARN_COPYRIGHT "<not in the cache>")
+load_cache("${values}" READ_WITH_PREFIX cached_ TOVARN_COPYRIGHT)
+set(arrived FALSE)
+if(status EQUAL 0 AND cached_TOVARN_COPYRIGHT STREQUAL value)
+    set(arrived TRUE)
+elseif(NOT status EQUAL 0 AND output MATCHES "TOVARN_COPYRIGHT \"${value}\": ")
+    set(arrived TRUE)
+endif()
+check("make 'TOVARN_COPYRIGHT=${value}' reaches the configure step with its trailing space (status ${status}, cached: ${cached_TOVARN_COPYRIGHT})"
+    arrived)
+
+make_configure(status output "")
+check("make BUILD= is refused in one line" NOT status EQUAL 0 AND
+    output MATCHES "BUILD is empty: name a build folder, or leave BUILD out for build/windows")
+
+# --- Each build folder owns its output ----------------------------------------------------
+# The default build and the README's user preset, both named Zolw, in a copy of the sources
+# (the default is build/windows of the source folder, which this test does not touch).
+set(copy "${work}/source")
+file(MAKE_DIRECTORY "${copy}/art")
+file(COPY "${SOURCE_DIR}/CMakeLists.txt" "${SOURCE_DIR}/CMakePresets.json"
+    "${SOURCE_DIR}/cmake" "${SOURCE_DIR}/res" "${SOURCE_DIR}/src" DESTINATION "${copy}")
+file(COPY "${SOURCE_DIR}/tools/check-icon" DESTINATION "${copy}/tools")  # the configure step's icon check
+file(COPY_FILE "${SOURCE_DIR}/tests/config/icons/two-images.ico" "${copy}/art/zolw.ico")
+file(WRITE "${copy}/CMakeUserPresets.json" [=[
+{
+  "version": 6,
+  "configurePresets": [
+    {
+      "name": "zolw",
+      "inherits": "windows",
+      "binaryDir": "${sourceDir}/build/zolw",
+      "cacheVariables": {
+        "TOVARN_VERSION": "2.4.1",
+        "TOVARN_PRODUCT_NAME": "Żółw Edytor",
+        "TOVARN_ICON": "${sourceDir}/art/zolw.ico",
+        "TOVARN_OUTPUT_NAME": "Zolw"
+      }
+    }
+  ]
+}
+]=])
+execute_process(COMMAND ${CMAKE_COMMAND} --preset windows -DTOVARN_BUILD_TESTS=OFF
+        -DTOVARN_VERSION=2.4.2 -DTOVARN_ICON=art/zolw.ico -DTOVARN_OUTPUT_NAME=Zolw
+    WORKING_DIRECTORY "${copy}" RESULT_VARIABLE status_default OUTPUT_QUIET ERROR_VARIABLE output)
+if(NOT status_default EQUAL 0)
+    message(STATUS "${output}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --preset zolw -DTOVARN_BUILD_TESTS=OFF
+    WORKING_DIRECTORY "${copy}" RESULT_VARIABLE status_preset OUTPUT_QUIET ERROR_VARIABLE output)
+if(NOT status_preset EQUAL 0)
+    message(STATUS "${output}")
+endif()
+launcher_of(default_launcher "${copy}/build/windows")
+launcher_of(preset_launcher "${copy}/build/zolw")
+check("build/windows writes dist/Zolw.exe (status ${status_default}, launcher.info: ${default_launcher})"
+    status_default EQUAL 0 AND default_launcher STREQUAL "${copy}/dist/Zolw.exe")
+check("the user preset build/zolw writes build/zolw/dist/Zolw.exe (status ${status_preset}, launcher.info: ${preset_launcher})"
+    status_preset EQUAL 0 AND preset_launcher STREQUAL "${copy}/build/zolw/dist/Zolw.exe")
+
+# Any other folder, configured through make.
+set(one "${work}/one")
+make_configure(status output "${one}")
+launcher_of(launcher "${one}")
+file(READ "${one}/dist/.tovarn-build" marker)
+check("make BUILD=<folder> configures it to write <folder>/dist (status ${status}, launcher.info: ${launcher})"
+    status EQUAL 0 AND launcher STREQUAL "${one}/dist/TovarnLauncher.exe")
+check("<folder>/dist is marked as the folder's" marker STREQUAL "${one}\n")
+
+# Another build that names the same dist folder is refused; the refused value is not kept,
+# so that the next configure step goes through.
+set(two "${work}/two")
+cmake_configure(status output --preset windows -B "${two}" -DTOVARN_BUILD_TESTS=OFF
+    "-DTOVARN_DIST_DIR=${one}/dist")
+has_one_error_line(refused "${output}" "TOVARN_DIST_DIR \"${one}/dist\": is the output folder of the build in ${one}, and each build needs a folder of its own; TOVARN_DIST_DIR stays \"${two}/dist\"")
+check("a second build is refused the first one's dist folder, in one line" NOT status EQUAL 0 AND refused)
+if(NOT refused)
+    message(STATUS "${output}")
+endif()
+file(READ "${one}/dist/.tovarn-build" marker)
+check("the refused build leaves the folder's marker as it was" marker STREQUAL "${one}\n")
+cmake_configure(status output "${two}")
+launcher_of(launcher "${two}")
+check("the refused build configures again with its own folder (status ${status}, launcher.info: ${launcher})"
+    status EQUAL 0 AND launcher STREQUAL "${two}/dist/TovarnLauncher.exe")
+
+foreach(case "" "${work}/a;${work}/b")
+    # (An argument of its own: cmake_configure would split it at the ;.)
+    execute_process(COMMAND ${CMAKE_COMMAND} "${two}" "-DTOVARN_DIST_DIR=${case}"
+        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    check("TOVARN_DIST_DIR \"${case}\" is refused, naming TOVARN_DIST_DIR"
+        NOT status EQUAL 0 AND output MATCHES "TOVARN_DIST_DIR \"[^\n]*\": (is empty|holds a .,)")
+endforeach()
+cmake_configure(status output "${two}" "-DTOVARN_DIST_DIR=${two}/dist")
+
+# A new output name: the build's earlier launcher and its signed copy go; files it did not
+# make stay, and so does another build's launcher of the old name. (Empty files stand for
+# the launchers that a build would have made.)
+file(MAKE_DIRECTORY "${one}/dist/signed" "${two}/dist")
+file(TOUCH "${one}/dist/TovarnLauncher.exe" "${one}/dist/signed/TovarnLauncher.exe"
+    "${one}/dist/notes.txt" "${one}/dist/signed/Other.exe" "${two}/dist/TovarnLauncher.exe")
+make_configure(status output "${one}" TOVARN_OUTPUT_NAME=Zolw)
+launcher_of(launcher "${one}")
+check("a renamed build names its new launcher (status ${status}, launcher.info: ${launcher})"
+    status EQUAL 0 AND launcher STREQUAL "${one}/dist/Zolw.exe")
+check("the renamed build's earlier launcher is gone" NOT EXISTS "${one}/dist/TovarnLauncher.exe")
+check("the renamed build's earlier signed launcher is gone" NOT EXISTS "${one}/dist/signed/TovarnLauncher.exe")
+check("files the build did not make stay"
+    EXISTS "${one}/dist/notes.txt" AND EXISTS "${one}/dist/signed/Other.exe")
+check("another build's launcher of the old name stays" EXISTS "${two}/dist/TovarnLauncher.exe")
+
+# A new dist folder: the launcher in the old one goes, and the old folder is free again.
+file(TOUCH "${one}/dist/Zolw.exe")
+cmake_configure(status output "${one}" "-DTOVARN_DIST_DIR=${work}/shipping")
+launcher_of(launcher "${one}")
+check("a build moved to another dist folder names its launcher there (status ${status}, launcher.info: ${launcher})"
+    status EQUAL 0 AND launcher STREQUAL "${work}/shipping/Zolw.exe")
+check("the launcher in the old folder is gone" NOT EXISTS "${one}/dist/Zolw.exe")
+cmake_configure(status output "${two}" "-DTOVARN_DIST_DIR=${one}/dist")
+check("another build may take the folder that was left (status ${status})" status EQUAL 0)
+
+# A build folder that is deleted leaves its marker behind, which claims nothing.
+file(REMOVE_RECURSE "${two}")
+set(three "${work}/three")
+cmake_configure(status output --preset windows -B "${three}" -DTOVARN_BUILD_TESTS=OFF
+    "-DTOVARN_DIST_DIR=${one}/dist")
+file(READ "${one}/dist/.tovarn-build" marker)
+check("the dist folder of a deleted build may be taken (status ${status})"
+    status EQUAL 0 AND marker STREQUAL "${three}\n")
+
+if(failures)
+    message(FATAL_ERROR "make_test: these checks failed:${failures}")
+endif()
+message(STATUS "make_test: all checks passed")
