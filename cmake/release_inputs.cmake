@@ -212,6 +212,10 @@ function(tovarn_check_ends variable value)
         tovarn_refuse(${variable} "${value}" "starts with white space")
     elseif(value MATCHES "(${TOVARN_WHITE_SPACE})$")
         tovarn_refuse(${variable} "${value}" "ends with white space")
+    elseif(value MATCHES "^'.*'$")
+        # The cache file writes such a value as it is and drops the quotes when it reads it
+        # back: the next configure step would build another value.
+        tovarn_refuse(${variable} "${value}" "is in single quotes, which the CMake cache drops when it reads the value back")
     endif()
 endfunction()
 

@@ -225,6 +225,9 @@ refused(TOVARN_VERSION "2.4.1 " "ends with white space" ON_COMMAND_LINE)
 refused(TOVARN_FORWARD_ARGUMENTS "ON " "ends with white space" ON_COMMAND_LINE)
 refused(TOVARN_ICON "${icons}/square-48.png " "ends with white space" ON_COMMAND_LINE)
 refused(TOVARN_ICON "${icons}/square-48.png " "ends with white space")
+# A preset or an initial-cache script sets a value in single quotes as it is, but the cache
+# would drop the quotes on the next configure step.
+refused(TOVARN_COPYRIGHT "'Kruk'" "is in single quotes, which the CMake cache drops when it reads the value back")
 # A -D line also drops a pair of single quotes around its value.
 refused(TOVARN_COMPANY_NAME "'Firma'" "is in single quotes, which CMake drops from a -D value" ON_COMMAND_LINE)
 
