@@ -346,27 +346,6 @@ function(tovarn_rc_literal out units)
     set(${out} "L\"${text}\"" PARENT_SCOPE)
 endfunction()
 
-# The header that the launch plan reads its configured values from.
-function(tovarn_generate_launch_inputs header)
-    tovarn_u16_literal(TOVARN_MAIN_CLASS_CXX "${TOVARN_MAIN_CLASS}")
-    set(TOVARN_RUNTIME_OPTIONS_CXX "")
-    set(TOVARN_RUNTIME_OPTIONS_COUNT 0)
-    foreach(option IN LISTS TOVARN_RUNTIME_OPTIONS)
-        tovarn_u16_literal(literal "${option}")
-        if(TOVARN_RUNTIME_OPTIONS_COUNT GREATER 0)
-            string(APPEND TOVARN_RUNTIME_OPTIONS_CXX ", ")
-        endif()
-        string(APPEND TOVARN_RUNTIME_OPTIONS_CXX "${literal}")
-        math(EXPR TOVARN_RUNTIME_OPTIONS_COUNT "${TOVARN_RUNTIME_OPTIONS_COUNT} + 1")
-    endforeach()
-    if(TOVARN_FORWARD_ARGUMENTS)
-        set(TOVARN_FORWARD_ARGUMENTS_CXX true)
-    else()
-        set(TOVARN_FORWARD_ARGUMENTS_CXX false)
-    endif()
-    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src/release_inputs.hpp.in ${header} @ONLY)
-endfunction()
-
 # The resource script of the image, in <folder>/launcher.rc, beside a copy of the icon
 # that it names. The copy is made with configure_file, so that a changed icon file runs
 # the configure step, and with it the icon's checks, again.
@@ -407,3 +386,6 @@ function(tovarn_generate_image_inputs folder)
     string(REGEX REPLACE "\n$" "" TOVARN_RC_STRINGS "${TOVARN_RC_STRINGS}")
     configure_file(${res}/launcher.rc.in ${folder}/launcher.rc @ONLY)
 endfunction()
+
+# The inputs that reach the code: their template checks, and the settings source.
+include(${CMAKE_CURRENT_LIST_DIR}/release_settings.cmake)
