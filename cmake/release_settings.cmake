@@ -124,20 +124,21 @@ endif()
 
 # --- The generated source ---------------------------------------------------------------
 
-# A CMake list as the lines of a C++ array of UTF-16 literals named <name>, appended to
-# <lists>; <member> is set to how the settings refer to it ({} for an empty list).
-function(tovarn_settings_list lists member name)
+# A CMake list as the lines of a C++ array of UTF-16 literals named <name>, appended to the
+# variable named <arrays>; <member> is set to how the settings refer to it ({} for an empty
+# list).
+function(tovarn_settings_list arrays member name)
     if(ARGC EQUAL 3)
         set(${member} "{}" PARENT_SCOPE)
         return()
     endif()
-    set(text "${${lists}}\nconstexpr std::u16string_view ${name}[] = {\n")
+    set(text "${${arrays}}\nconstexpr std::u16string_view ${name}[] = {\n")
     foreach(item IN LISTS ARGN)
         tovarn_u16_literal(literal "${item}")
         string(APPEND text "    ${literal},\n")
     endforeach()
     string(APPEND text "};\n")
-    set(${lists} "${text}" PARENT_SCOPE)
+    set(${arrays} "${text}" PARENT_SCOPE)
     set(${member} "${name}" PARENT_SCOPE)
 endfunction()
 
@@ -145,13 +146,14 @@ endfunction()
 # when its text is the same, so a configure step that changes no input recompiles nothing.
 function(tovarn_generate_release_settings source)
     set(TOVARN_SETTINGS_INCLUDES "")
-    set(lists "")
-    tovarn_settings_list(lists runtime_options runtime_options ${TOVARN_RUNTIME_OPTIONS})
-    tovarn_settings_list(lists user_options_files user_options_files ${TOVARN_USER_OPTIONS_FILES})
-    if(lists STREQUAL "")
+    set(settings_arrays "")
+    tovarn_settings_list(settings_arrays runtime_options runtime_options ${TOVARN_RUNTIME_OPTIONS})
+    tovarn_settings_list(settings_arrays user_options_files user_options_files
+        ${TOVARN_USER_OPTIONS_FILES})
+    if(settings_arrays STREQUAL "")
         set(TOVARN_SETTINGS_LISTS "")
     else()
-        set(TOVARN_SETTINGS_LISTS "\nnamespace {\n${lists}\n}  // namespace\n")
+        set(TOVARN_SETTINGS_LISTS "\nnamespace {\n${settings_arrays}\n}  // namespace\n")
     endif()
     if(TOVARN_FORWARD_ARGUMENTS)
         set(TOVARN_SETTINGS_INCLUDES "#include \"platform/launcher_arguments.hpp\"\n")

@@ -8,6 +8,16 @@ constexpr std::u16string_view env_token = u"env:";
 
 bool is_separator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
 
+// Whether the folder's last unit separates components: a backslash, or a slash where the
+// path has no verbatim prefix (in one, a slash is part of a name).
+bool ends_in_separator(std::u16string_view folder)
+{
+    if (folder.empty()) return false;
+    if (folder.back() == u'\\') return true;
+    const std::optional<PathPrefix> prefix = parse_prefix(folder);
+    return folder.back() == u'/' && !(prefix && is_verbatim(prefix->kind));
+}
+
 // A name the configure step accepts: not empty, no "=" (which ends a name in the
 // environment block), no "{" and no NUL.
 bool is_variable_name(std::u16string_view name)
@@ -38,8 +48,9 @@ public:
     std::u16string alone()
     {
         std::u16string units = before_name();
-        const bool own_separator = !folder_.units.empty() && is_separator(folder_.units.back());
-        if (!own_separator && !units.empty() && is_separator(units.back())) units.pop_back();
+        if (!ends_in_separator(folder_.units) && !units.empty() && units.back() == u'\\') {
+            units.pop_back();
+        }
         return units;
     }
 
