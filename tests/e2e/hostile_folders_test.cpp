@@ -66,19 +66,6 @@ std::string report_text(const std::string& report)
     return report.substr(header + 1, end == std::string::npos ? std::string::npos : end - header - 1);
 }
 
-// The system error of a spawn failure's report, or nothing when the report is not one.
-std::optional<DWORD> reported_code(const std::string& report)
-{
-    const std::string start = std::string(spawn_failed) + ": Os { code: ";
-    const std::string text = report_text(report);
-    if (!text.starts_with(start)) return std::nullopt;
-    const std::size_t end = text.find(", ", start.size());
-    if (end == std::string::npos || end == start.size()) return std::nullopt;
-    return static_cast<DWORD>(std::stoul(text.substr(start.size(), end - start.size())));
-}
-
-bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
-
 void expect_started_from(const App& app, const std::wstring& folder)
 {
     const std::optional<RuntimeRecord> record = read_record(app.record());
@@ -151,17 +138,7 @@ TEST_F(HostileFolders, ProgramPathsAtTheEdgesOfTheApplicationNameRule)
             std::printf("program path of %zu units: this system cannot start it (error %lu), exit status %lu\n",
                         units, static_cast<unsigned long>(*unstartable),
                         static_cast<unsigned long>(ended.exit_code.value_or(~0ul)));
-            EXPECT_EQ(ended.exit_code, 101u);
-            const std::optional<DWORD> reported = reported_code(report);
-            ASSERT_TRUE(reported.has_value()) << report;
-            // Wine cannot shorten a verbatim name of this length and makes the program's name
-            // of the current folder and units of memory it never filled (seen with
-            // WINEDEBUG=trace+process): the error depends on those units, 2 for one caller
-            // and 123 for another. Windows gives the same error to every caller.
-            if (*reported != *unstartable) {
-                std::printf("  the launcher was refused with error %lu\n", static_cast<unsigned long>(*reported));
-                EXPECT_TRUE(under_wine()) << report;
-            }
+            expect_refused_start(ended, *unstartable);
             EXPECT_FALSE(exists(app.record()));
         }
     }
