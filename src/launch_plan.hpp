@@ -54,9 +54,9 @@ using FileTest = FunctionRef<bool(const NativePath&)>;
 inline bool no_file(const NativePath&) { return false; }
 inline std::optional<std::u16string> no_variable(std::u16string_view) { return std::nullopt; }
 
-// Everything the plan asks of the system. Only the existence test of the runtime is asked
-// in every run; the other two only for what the settings' templates and options files
-// name, and a test that gives none has no file and no variable.
+// Everything the plan asks of the system: the runtime's existence, and, for what the
+// settings' templates and options files name, whether a file is there and what a variable
+// holds. A test that gives only the first has no file and no variable.
 struct PlanQueries {
     ExistenceTest exists;
     FileTest is_file = no_file;
