@@ -28,6 +28,10 @@ tovarn_input(TOVARN_MAIN_CLASS STRING "qv.molvex.qv.zavodesktop.Launcher" "Main 
 tovarn_input(TOVARN_RUNTIME_OPTIONS STRING "" "Arguments for the runtime before -cp (a CMake list)")
 tovarn_input(TOVARN_OUTPUT_NAME STRING "TovarnLauncher" "File name of the launcher, without .exe")
 tovarn_input(TOVARN_FORWARD_ARGUMENTS BOOL OFF "Pass the launcher's own arguments on after the main class")
+tovarn_input(TOVARN_USER_OPTIONS_FILES STRING ""
+    "Options files for the runtime, passed as @<path> when they exist (a CMake list of templates)")
+tovarn_input(TOVARN_WORKING_FOLDER STRING ""
+    "The folder the runtime starts in, a template (empty: the launcher's own current folder)")
 
 # --- Refusing an input ------------------------------------------------------------------
 
@@ -640,6 +644,9 @@ endif()
 set(TOVARN_ICON_FORMAT ${CMAKE_MATCH_1}${CMAKE_MATCH_3})
 set(TOVARN_ICON_WIDTH ${CMAKE_MATCH_2})
 
+# The templates of the inputs that name places at run time, and the settings source.
+include(${CMAKE_CURRENT_LIST_DIR}/release_settings.cmake)
+
 # --- Accepted ---------------------------------------------------------------------------
 
 # Every input has passed its checks: these are the values that a later refusal in this
@@ -674,27 +681,6 @@ function(tovarn_rc_literal out units)
         endif()
     endforeach()
     set(${out} "L\"${text}\"" PARENT_SCOPE)
-endfunction()
-
-# The header that the launch plan reads its configured values from.
-function(tovarn_generate_launch_inputs header)
-    tovarn_u16_literal(TOVARN_MAIN_CLASS_CXX "${TOVARN_MAIN_CLASS}")
-    set(TOVARN_RUNTIME_OPTIONS_CXX "")
-    set(TOVARN_RUNTIME_OPTIONS_COUNT 0)
-    foreach(option IN LISTS TOVARN_RUNTIME_OPTIONS)
-        tovarn_u16_literal(literal "${option}")
-        if(TOVARN_RUNTIME_OPTIONS_COUNT GREATER 0)
-            string(APPEND TOVARN_RUNTIME_OPTIONS_CXX ", ")
-        endif()
-        string(APPEND TOVARN_RUNTIME_OPTIONS_CXX "${literal}")
-        math(EXPR TOVARN_RUNTIME_OPTIONS_COUNT "${TOVARN_RUNTIME_OPTIONS_COUNT} + 1")
-    endforeach()
-    if(TOVARN_FORWARD_ARGUMENTS)
-        set(TOVARN_FORWARD_ARGUMENTS_CXX true)
-    else()
-        set(TOVARN_FORWARD_ARGUMENTS_CXX false)
-    endif()
-    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src/release_inputs.hpp.in ${header} @ONLY)
 endfunction()
 
 # The resource script of the image, in <folder>/launcher.rc, beside a copy of the icon

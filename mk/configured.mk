@@ -10,9 +10,11 @@ EXTRA_TESTS += test-configured
 
 CONFIGURED_ICONS := $(CURDIR)/tests/config/icons
 
-# A four-part version with a version text; Polish letters, quotes and an ampersand in the
-# texts; a 256 x 256 PNG; another main class; a runtime option holding spaces and quotes
-# beside a plain one; forwarding on; another file name. The values are quoted for the shell.
+# A four-part version with a version text; Polish letters, quotes and an ampersand in the texts; a 256 x 256
+# PNG; another main class; a runtime option holding spaces and quotes beside a plain one,
+# and options naming the launcher's folder and a variable; forwarding on; the
+# administrator's and the user's options files; a working folder under a variable; another
+# file name. The values are quoted for the shell.
 CONFIGURED_PNG_INPUTS := \
     -DTOVARN_VERSION=2.10.300.65535 \
     '-DTOVARN_VERSION_TEXT=2.10.300-beta.1 (wersja próbna)' \
@@ -22,8 +24,10 @@ CONFIGURED_PNG_INPUTS := \
     '-DTOVARN_COPYRIGHT=© 2026 Spółka Kruk & Wróbel; wszelkie prawa zastrzeżone' \
     -DTOVARN_ICON=$(CONFIGURED_ICONS)/square-256.png \
     -DTOVARN_MAIN_CLASS=org.example.zolw.Main \
-    '-DTOVARN_RUNTIME_OPTIONS=-Dapp.title=Mój "Edytor";-Xmx512m' \
+    '-DTOVARN_RUNTIME_OPTIONS=-Dapp.title=Mój "Edytor";-Xmx512m;-splash:{app}\splash.png;-Dapp.home={app};-Dzolw.language={env:ZOLW_LANGUAGE}' \
     -DTOVARN_FORWARD_ARGUMENTS=ON \
+    '-DTOVARN_USER_OPTIONS_FILES={app}\app.options;{env:LOCALAPPDATA}\Zolw\user.options' \
+    '-DTOVARN_WORKING_FOLDER={env:USERPROFILE}\Zolw' \
     '-DTOVARN_OUTPUT_NAME=Zolw Edytor'
 
 # The .ico build: its images taken as they are; a short version, and a company without a
@@ -44,8 +48,9 @@ CONFIGURED_SMALL_PNG_INPUTS := \
 
 # What the first configured build builds and runs; other suites add theirs (targets, and
 # test names for ctest -R, separated by |). The other two check only the image.
-CONFIGURED_TARGETS := TovarnLauncher image_tests e2e_tests e2e_stress_tests e2e_forwarding_tests
-CONFIGURED_TESTS := image|image_reproducible|e2e.*
+CONFIGURED_TARGETS := TovarnLauncher unit_tests win_tests image_tests e2e_tests e2e_stress_tests \
+    e2e_forwarding_tests
+CONFIGURED_TESTS := unit|win|image|image_reproducible|e2e.*
 
 configured_configure = cmake -S $(CURDIR) -B $(1) -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "function_ref.hpp"
+#include "launch_settings.hpp"
 #include "platform/native_path.hpp"
-#include "release_inputs.hpp"
+#include "template_expansion.hpp"
 
 namespace tovarn {
 
@@ -27,8 +29,11 @@ struct EnvironmentOverride {
 struct LaunchPlan {
     NativePath program;
     NativePath runtime_home;
+    // Text, except that an options file's @<path> carries its path's units exactly.
     std::vector<std::u16string> arguments;
     std::vector<EnvironmentOverride> environment_overrides;
+    // The folder the child starts in; none: the launcher's own current folder.
+    std::optional<NativePath> working_folder;
     StreamChoice stdin_stream = StreamChoice::Inherit;
     StreamChoice stdout_stream = StreamChoice::Null;
     StreamChoice stderr_stream = StreamChoice::Null;
@@ -43,6 +48,20 @@ struct NoParentFolder {};
 using PlanOutcome = std::variant<Ready, RuntimeAbsent, NoParentFolder>;
 
 using ExistenceTest = FunctionRef<bool(const NativePath&)>;
+// Whether a path names an existing file that is not a folder.
+using FileTest = FunctionRef<bool(const NativePath&)>;
+
+inline bool no_file(const NativePath&) { return false; }
+inline std::optional<std::u16string> no_variable(std::u16string_view) { return std::nullopt; }
+
+// Everything the plan asks of the system: the runtime's existence, and, for what the
+// settings' templates and options files name, whether a file is there and what a variable
+// holds. A test that gives only the first has no file and no variable.
+struct PlanQueries {
+    ExistenceTest exists;
+    FileTest is_file = no_file;
+    VariableLookup variable = no_variable;
+};
 
 // The layout beside the launcher.
 inline constexpr std::u16string_view runtime_folder_name = u"jre";
@@ -52,13 +71,15 @@ inline constexpr std::u16string_view library_folder_name = u"lib";
 inline constexpr std::u16string_view class_path_wildcard = u"*";
 inline constexpr std::u16string_view class_path_option = u"-cp";
 inline constexpr std::u16string_view runtime_home_variable = u"JAVA_HOME";
-// The class whose main method the runtime runs, as the release inputs name it.
-inline constexpr std::u16string_view main_class = release::main_class;
+// What names an options file for the runtime: @ and its path.
+inline constexpr char16_t options_file_mark = u'@';
 
-// Works out what to start from the launcher's own executable path, with the release's
-// main class and runtime options and no arguments passed on (launch_settings.hpp has the
-// form with other settings). Calls `exists` at most once, with the program path, and asks
-// nothing else of the system.
-[[nodiscard]] PlanOutcome plan_launch(const NativePath& executable_path, ExistenceTest exists);
+// Works out what to start from the launcher's own executable path and the settings. Asks
+// `system.exists` at most once, with the program path; only when that answers present are
+// the settings' templates expanded (asking `system.variable` for the variables they name),
+// the options files tested (`system.is_file`) and the arguments to pass on read from the
+// settings' source. Asks nothing else of the system.
+[[nodiscard]] PlanOutcome plan_launch(const NativePath& executable_path,
+                                      const PlanQueries& system, const LaunchSettings& settings);
 
 }  // namespace tovarn

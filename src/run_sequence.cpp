@@ -8,10 +8,9 @@
 
 #include "run_sequence.hpp"
 #include "launch_plan.hpp"
-#include "launch_settings.hpp"
 #include "platform/child_process.hpp"
-#include "platform/launcher_arguments.hpp"
-#include "release_inputs.hpp"
+#include "platform/environment_variable.hpp"
+#include "platform/path_services.hpp"
 #include "report/fatal.hpp"
 
 namespace tovarn {
@@ -40,29 +39,18 @@ ChildProcess start_child(LaunchPlan plan)
     return std::move(*child);
 }
 
-// Step 2. Only a release that passes the launcher's arguments on reads its command line;
-// the arguments are released with the planning, the plan holds its own copies.
-PlanOutcome plan(const NativePath& executable_path, ExistenceTest exists)
-{
-    if constexpr (release::forward_arguments) {
-        const std::vector<std::u16string> forwarded = launcher_arguments();
-        return plan_launch(executable_path, exists,
-                           LaunchSettings{.forwarded_arguments = forwarded});
-    } else {
-        return plan_launch(executable_path, exists);
-    }
-}
-
 }  // namespace
 
-void run_sequence(ExecutableLocator locate, ExistenceTest exists)
+void run_sequence(ExecutableLocator locate, ExistenceTest exists, const LaunchSettings& settings)
 {
     Result<NativePath> executable_path = locate();
     if (!executable_path) {
         fail_operation(executable_path_failed, executable_path.error(), executable_path_position);
     }
 
-    PlanOutcome outcome = plan(*executable_path, exists);
+    PlanOutcome outcome = plan_launch(
+        *executable_path,
+        {.exists = exists, .is_file = path_is_file, .variable = environment_variable}, settings);
     if (std::holds_alternative<NoParentFolder>(outcome)) {
         fail_missing_value(no_parent_folder, parent_folder_position);
     }

@@ -2,6 +2,7 @@
 
 #include "function_ref.hpp"
 #include "launch_plan.hpp"
+#include "launch_settings.hpp"
 #include "platform/native_path.hpp"
 #include "report/failure.hpp"
 
@@ -11,9 +12,10 @@ namespace tovarn {
 // launcher, any path in a test.
 using ExecutableLocator = FunctionRef<Result<NativePath>()>;
 
-// The launcher's whole run: locate, plan, start the runtime, wait for it. Returns after
-// the child has ended or when there is nothing to start; a failure is fatal and leaves
-// by FatalFailure after its report.
-void run_sequence(ExecutableLocator locate, ExistenceTest exists);
+// The launcher's whole run with the given settings: locate, plan, start the runtime, wait
+// for it. Returns after the child has ended or when there is nothing to start; a failure is
+// fatal and leaves by FatalFailure after its report. The plan tests options files with
+// path_is_file and reads variables with environment_variable.
+void run_sequence(ExecutableLocator locate, ExistenceTest exists, const LaunchSettings& settings);
 
 }  // namespace tovarn

@@ -159,6 +159,16 @@ Result<ChildProcess> spawn_child(const LaunchPlan& plan)
         environment_block = std::move(*block);
     }
 
+    // The runtime starts in the plan's folder, handed over as it is: a folder that does not
+    // exist, or one that Windows refuses as a current folder, fails the creation with
+    // CreateProcessW's own error. Without one it starts in the launcher's current folder.
+    std::optional<std::u16string> working_folder;
+    if (plan.working_folder) {
+        Result<std::u16string> wide = to_wide_terminated(*plan.working_folder);
+        if (!wide) return std::unexpected(std::move(wide.error()));
+        working_folder = std::move(*wide);
+    }
+
     // From here to the return, destruction order is the release order: the standard
     // handle slots (error, output, input), then the lock, then the buffers.
     CreationLock lock;
@@ -184,7 +194,7 @@ Result<ChildProcess> spawn_child(const LaunchPlan& plan)
             as_wide(*application_name), as_wide(*command_line), nullptr, nullptr,
             /*bInheritHandles=*/TRUE, CREATE_UNICODE_ENVIRONMENT,
             environment_block ? environment_block->data() : nullptr,
-            /*lpCurrentDirectory=*/nullptr, &startup, &created)) {
+            working_folder ? as_wide(*working_folder) : nullptr, &startup, &created)) {
         return last_error();
     }
     return ChildProcess(UniqueHandle(created.hProcess), UniqueHandle(created.hThread));

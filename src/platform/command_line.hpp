@@ -20,10 +20,6 @@ namespace tovarn {
 [[nodiscard]] Result<std::u16string> build_command_line(std::u16string_view program,
                                                         std::span<const std::u16string> arguments);
 
-// Splitting is defined in command_line_split.cpp, an object of its own: ld keeps every
-// function of an object that it links (its script KEEPs .pdata), and a launcher that does
-// not pass its arguments on must not carry it.
-//
 // A command line split as CommandLineToArgvW documents it, for a launcher that passes its
 // own arguments on. Every unit that is not part of the quoting reaches an argument as it
 // is, unpaired surrogates included.

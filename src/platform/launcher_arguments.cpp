@@ -10,8 +10,9 @@ namespace tovarn {
 std::vector<std::u16string> launcher_arguments()
 {
     // GetCommandLineW cannot fail: it hands out the line the process was created with. It is
-    // called directly rather than through the system call table, whose every entry each image
-    // carries, so that a launcher that does not pass its arguments on never names it.
+    // called directly rather than through the system call table, which every image imports
+    // whole: only a release that passes its arguments on names this function (its settings
+    // do), so only its image imports GetCommandLineW.
     const wchar_t* line = ::GetCommandLineW();
     std::vector<std::u16string> tokens = split_command_line(from_wide(line, std::wcslen(line)));
     tokens.erase(tokens.begin());

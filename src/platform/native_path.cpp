@@ -214,6 +214,13 @@ std::optional<PathPrefix> parse_prefix(std::u16string_view path)
     return std::nullopt;
 }
 
+bool is_absolute_path(std::u16string_view path)
+{
+    const PathShape shape(path);
+    if (!shape.prefix) return false;
+    return shape.prefix->kind != PathPrefixKind::Drive || shape.rooted;
+}
+
 std::optional<NativePath> parent_folder(const NativePath& path)
 {
     const std::u16string_view units = path.units;

@@ -39,6 +39,11 @@ struct PathPrefix {
 // component to strip (empty, a prefix alone, a root alone, a prefix with its root).
 [[nodiscard]] std::optional<NativePath> parent_folder(const NativePath& path);
 
+// Whether the path names the same place whatever the current folder and drive: a drive
+// with its root (C:\), a UNC share, or a verbatim or device path. A drive alone (C:x) or a
+// root alone (\x) depends on them.
+[[nodiscard]] bool is_absolute_path(std::u16string_view path);
+
 // The base with one component appended, a single backslash between them when needed.
 [[nodiscard]] NativePath join_path(const NativePath& base, std::u16string_view component);
 

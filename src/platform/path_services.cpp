@@ -240,4 +240,10 @@ bool path_exists(const NativePath& path)
     return query_file_metadata(path, /*follow_links=*/true).has_value();
 }
 
+bool path_is_file(const NativePath& path)
+{
+    const Result<FileMetadata> metadata = query_file_metadata(path, /*follow_links=*/true);
+    return metadata && (metadata->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 }  // namespace tovarn

@@ -46,4 +46,8 @@ struct FileMetadata {
 // True exactly when the metadata query, following links, succeeds.
 [[nodiscard]] bool path_exists(const NativePath& path);
 
+// True when the metadata query, following links, succeeds for an entry that is not a
+// folder. Like path_exists it asks for no access right and reads nothing of the file.
+[[nodiscard]] bool path_is_file(const NativePath& path);
+
 }  // namespace tovarn

@@ -537,14 +537,16 @@ accepted("two-token runtime options, a version text, a product address"
     "TOVARN_VERSION_TEXT=2.4.1-beta (kompilacja 7)"
     "TOVARN_PRODUCT_URL=https://zolw.example.com:8443/edytor/%C5%BC?lang=pl&v=2#pobierz")
 # The last element reaches the launch plan whole, its \ included.
-set(header ${accepted_folder}/build/generated/release_inputs.hpp)
-if(EXISTS ${header})
-    file(READ ${header} generated)
+set(settings_source ${accepted_folder}/build/generated/release_settings.cpp)
+if(EXISTS ${settings_source})
+    file(READ ${settings_source} generated)
     string(REPLACE "\\" "\\\\" literal "${trailing_backslash}")
-    string(FIND "${generated}" "u\"${literal}\"}" at)
+    string(FIND "${generated}" "u\"${literal}\",\n};" at)
     if(at LESS 0)
-        string(APPEND failures "\nthe runtime options in ${header} do not end with u\"${literal}\":\n${generated}")
+        string(APPEND failures "\nthe runtime options in ${settings_source} do not end with u\"${literal}\":\n${generated}")
     endif()
+else()
+    string(APPEND failures "\nno settings source ${settings_source} for the runtime options")
 endif()
 
 foreach(class

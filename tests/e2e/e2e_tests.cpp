@@ -159,6 +159,17 @@ struct ReceivedCase {
     std::wstring java_home;      // expected
 };
 
+// The case's expected command line with its marks filled in: "@" the scratch folder,
+// "<options>" what the release puts before the class path for this folder (each option
+// followed by a space), "<main>" the release's main class.
+std::wstring expected_line(std::wstring line, const std::wstring& root, const std::wstring& folder)
+{
+    line = replace_all(std::move(line), L"@", root);
+    line = replace_all(std::move(line), L"<options>",
+                       expected::runtime_options_text({folder, plain_environment()}));
+    return replace_all(std::move(line), L"<main>", expected::main_class);
+}
+
 // Runs the launcher of `app` with a NULL standard input and pipes for its standard output
 // and error, and checks what the runtime received against the case.
 void check_received(const AppFolder& app, const std::wstring& current_dir, const std::wstring& arguments,
@@ -189,7 +200,8 @@ void check_received(const AppFolder& app, const std::wstring& current_dir, const
     const std::vector<std::wstring> homes = record->values_of(L"JAVA_HOME");
     ASSERT_EQ(homes.size(), 1u);
     EXPECT_EQ(printable(homes[0]), printable(java_home));
-    EXPECT_EQ(printable(record->current_dir), printable(current_dir));
+    const expected::Surroundings around{app.dir(), launch.environment};
+    EXPECT_EQ(printable(record->current_dir), printable(expected::working_folder(around, current_dir)));
 
     // Split back by the rules a Windows program uses: the program and the release's arguments.
     int argc = 0;
@@ -197,7 +209,8 @@ void check_received(const AppFolder& app, const std::wstring& current_dir, const
     ASSERT_NE(argv, nullptr);
     const std::vector<std::wstring> args(argv, argv + argc);
     LocalFree(argv);
-    std::vector<std::wstring> expected_args = expected::runtime_arguments(join(join(app.dir(), L"lib"), L"*"));
+    std::vector<std::wstring> expected_args =
+        expected::runtime_arguments(around, join(join(app.dir(), L"lib"), L"*"));
     expected_args.insert(expected_args.begin(), app.program());
     EXPECT_EQ(args, expected_args);
 
@@ -208,34 +221,33 @@ void check_received(const AppFolder& app, const std::wstring& current_dir, const
 
 TEST_F(LauncherTest, RuntimeReceivesItsCommandLineAndJavaHome)
 {
-    const std::wstring mc = expected::main_class;
-    const std::wstring options = expected::runtime_options_text();
     const ReceivedCase cases[] = {
         {"plain folder", L"@\\Tool", {}, L"",
-         L"\"@\\Tool\\jre\\bin\\javaw.exe\" " + options + L"-cp @\\Tool\\lib\\* " + mc, L"@\\Tool\\jre"},
+         L"\"@\\Tool\\jre\\bin\\javaw.exe\" <options>-cp @\\Tool\\lib\\* <main>", L"@\\Tool\\jre"},
         {"folder with spaces", L"@\\Program Files\\Demo Folder", {}, L"",
-         L"\"@\\Program Files\\Demo Folder\\jre\\bin\\javaw.exe\" " + options + L"-cp \"@\\Program Files\\Demo Folder\\lib\\*\" " + mc,
+         L"\"@\\Program Files\\Demo Folder\\jre\\bin\\javaw.exe\" <options>-cp \"@\\Program Files\\Demo Folder\\lib\\*\" <main>",
          L"@\\Program Files\\Demo Folder\\jre"},
         {"Polish letters", L"@\\Łódź", {}, L"",
-         L"\"@\\Łódź\\jre\\bin\\javaw.exe\" " + options + L"-cp @\\Łódź\\lib\\* " + mc, L"@\\Łódź\\jre"},
+         L"\"@\\Łódź\\jre\\bin\\javaw.exe\" <options>-cp @\\Łódź\\lib\\* <main>", L"@\\Łódź\\jre"},
         {"Polish letters and spaces", L"@\\Zażółć gęślą jaźń", {}, L"",
-         L"\"@\\Zażółć gęślą jaźń\\jre\\bin\\javaw.exe\" " + options + L"-cp \"@\\Zażółć gęślą jaźń\\lib\\*\" " + mc,
+         L"\"@\\Zażółć gęślą jaźń\\jre\\bin\\javaw.exe\" <options>-cp \"@\\Zażółć gęślą jaźń\\lib\\*\" <main>",
          L"@\\Zażółć gęślą jaźń\\jre"},
         {"another file name, no lib folder", L"@\\Other",
          {.library_folder = false, .launcher_name = L"start.exe"}, L"",
-         L"\"@\\Other\\jre\\bin\\javaw.exe\" " + options + L"-cp @\\Other\\lib\\* " + mc, L"@\\Other\\jre"},
+         L"\"@\\Other\\jre\\bin\\javaw.exe\" <options>-cp @\\Other\\lib\\* <main>", L"@\\Other\\jre"},
         {"launcher arguments are ignored", L"@\\Args", {}, L"--verbose \"x y\" -cp C:\\elsewhere\\* Main",
-         L"\"@\\Args\\jre\\bin\\javaw.exe\" " + options + L"-cp @\\Args\\lib\\* " + mc, L"@\\Args\\jre"},
+         L"\"@\\Args\\jre\\bin\\javaw.exe\" <options>-cp @\\Args\\lib\\* <main>", L"@\\Args\\jre"},
     };
-    // The launcher is started from a folder other than its own: the runtime starts there too.
+    // The launcher is started from a folder other than its own: the runtime starts there too,
+    // unless the release names a working folder.
     const std::wstring current_dir = under_root(L"elsewhere");
     make_folder(current_dir);
     for (const ReceivedCase& c : cases) {
         SCOPED_TRACE(c.what);
         // A release that passes its arguments on: forwarding_test.cpp checks what they become.
-        if (release::forward_arguments && !c.arguments.empty()) continue;
+        if (expected::forwards() && !c.arguments.empty()) continue;
         const AppFolder app(replace_all(c.folder, L"@", root_), c.layout);
-        check_received(app, current_dir, c.arguments, replace_all(c.command_line, L"@", root_),
+        check_received(app, current_dir, c.arguments, expected_line(c.command_line, root_, app.dir()),
                        replace_all(c.java_home, L"@", root_));
     }
 }
@@ -259,8 +271,8 @@ TEST_F(LauncherTest, AtADriveRootNoSeparatorIsDoubled)
     {
         const AppFolder app(root, {});
         check_received(app, root_, L"",
-                       L"\"" + d + L":\\jre\\bin\\javaw.exe\" " + expected::runtime_options_text() + L"-cp " + d +
-                           L":\\lib\\* " + expected::main_class,
+                       expected_line(L"\"" + d + L":\\jre\\bin\\javaw.exe\" <options>-cp " + d + L":\\lib\\* <main>",
+                                     root_, root),
                        d + L":\\jre");
     }
     remove_tree(root, true);

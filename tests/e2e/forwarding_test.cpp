@@ -65,7 +65,7 @@ protected:
     void SetUp() override
     {
         ScratchTest::SetUp();
-        if (!release::forward_arguments) {
+        if (!expected::forwards()) {
             GTEST_SKIP() << "this build does not pass the launcher's arguments on "
                             "(TOVARN_FORWARD_ARGUMENTS is OFF)";
         }
@@ -84,7 +84,7 @@ protected:
     // What the runtime should be started with when the launcher is given `forwarded`.
     [[nodiscard]] Arguments runtime_tokens(const Arguments& forwarded) const
     {
-        Arguments tokens = expected::runtime_arguments(class_path(), forwarded);
+        Arguments tokens = expected::runtime_arguments({folder_, plain_environment()}, class_path(), forwarded);
         tokens.insert(tokens.begin(), program());
         return tokens;
     }
@@ -98,7 +98,8 @@ protected:
     // The runtime's command line for `forwarded`, as the launcher's quoting writes it.
     [[nodiscard]] std::wstring runtime_line(const Arguments& forwarded) const
     {
-        return command_line(program(), expected::runtime_arguments(class_path(), forwarded));
+        return command_line(program(),
+                            expected::runtime_arguments({folder_, plain_environment()}, class_path(), forwarded));
     }
 
     struct Outcome {

@@ -37,14 +37,14 @@ App lay_out(const std::wstring& folder, Program program = Program::StandIn,
 }
 
 // The command line the runtime should receive when the launcher folder is `folder`: the
-// program always quoted, the release's runtime options, the class path quoted only when the
-// folder has a space or a tab, the release's main class.
+// program always quoted, the release's runtime options for that folder, the class path quoted
+// only when the folder has a space or a tab, the release's main class.
 std::wstring expected_command_line(const std::wstring& folder)
 {
     std::wstring class_path = folder + L"\\lib\\*";
     if (class_path.find_first_of(L" \t") != std::wstring::npos) class_path = L"\"" + class_path + L"\"";
-    return L"\"" + folder + L"\\jre\\bin\\javaw.exe\" " + expected::runtime_options_text() + L"-cp " + class_path +
-           L" " + expected::main_class;
+    return L"\"" + folder + L"\\jre\\bin\\javaw.exe\" " + expected::runtime_options_text({folder, plain_environment()}) +
+           L"-cp " + class_path + L" " + expected::main_class;
 }
 
 // Each launch in a job of its own; standard error is read back by the harness.
@@ -138,10 +138,7 @@ TEST_F(HostileFolders, ProgramPathsAtTheEdgesOfTheApplicationNameRule)
             std::printf("program path of %zu units: this system cannot start it (error %lu), exit status %lu\n",
                         units, static_cast<unsigned long>(*unstartable),
                         static_cast<unsigned long>(ended.exit_code.value_or(~0ul)));
-            EXPECT_EQ(ended.exit_code, 101u);
-            EXPECT_TRUE(report_text(report).starts_with(std::string(spawn_failed) + ": Os { code: " +
-                                                        std::to_string(*unstartable) + ", "))
-                << report;
+            expect_refused_start(ended, *unstartable);
             EXPECT_FALSE(exists(app.record()));
         }
     }

@@ -623,6 +623,43 @@ inline std::optional<DWORD> creation_error(const std::wstring& application_name,
 }
 
 // ---------------------------------------------------------------------------------------
+// Programs this system cannot start
+
+inline bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+// The system error that a report of the spawn failure names (its third line, after an empty
+// line and the header), or nothing when the report is not one.
+inline std::optional<DWORD> spawn_failure_code(const std::string& report)
+{
+    const std::string start = "Nie udało się uruchomić procesu Java: Os { code: ";
+    const std::size_t header = report.find('\n', 1);
+    if (report.empty() || report[0] != '\n' || header == std::string::npos) return std::nullopt;
+    if (report.compare(header + 1, start.size(), start) != 0) return std::nullopt;
+    const std::size_t at = header + 1 + start.size();
+    const std::size_t end = report.find(", ", at);
+    if (end == std::string::npos || end == at) return std::nullopt;
+    return static_cast<DWORD>(std::stoul(report.substr(at, end - at)));
+}
+
+// Checks a launcher whose runtime's program this system refuses to start: status 101 and the
+// spawn failure with the error the test's own creation got (`refusal`). Wine cannot start a
+// program whose name is this long and makes the name it looks for of the current folder
+// and units of memory it never filled (WINEDEBUG=trace+process shows them): the error then
+// depends on those units, 2 for one caller and 123 or 6 for another, so under Wine any
+// system error is taken, and printed. Windows gives every caller the same error.
+inline void expect_refused_start(const Ended& ended, DWORD refusal)
+{
+    EXPECT_EQ(ended.exit_code, 101u);
+    const std::string report = ended.report.value_or("");
+    const std::optional<DWORD> reported = spawn_failure_code(report);
+    ASSERT_TRUE(reported.has_value()) << report;
+    if (*reported == refusal) return;
+    std::printf("  the launcher was refused with error %lu, the test with %lu\n", static_cast<unsigned long>(*reported),
+                static_cast<unsigned long>(refusal));
+    EXPECT_TRUE(under_wine()) << report;
+}
+
+// ---------------------------------------------------------------------------------------
 // Fixture: a scratch folder of its own for every test, removed afterwards
 
 class ScratchTest : public ::testing::Test {

@@ -1,15 +1,33 @@
 #pragma once
 
-// What the runtime's command line holds by the release inputs this build was configured
-// with (release_inputs.hpp), so that the same end-to-end tests check a build with any main
-// class, runtime options and forwarding.
+// What the runtime's command line and working folder hold by the settings this build was
+// configured with (release_settings, the value the launcher itself is built with), so that
+// the same end-to-end tests check a build with any main class, runtime options, options
+// files, working folder and forwarding.
+//
+// The templates are expanded here by plain substitution, not by the launcher's code: for
+// the folders these tests use (none ends in a separator other than a drive root's), {app}
+// is the folder as the test wrote it, {env:NAME} the value the test put into the launcher's
+// environment.
 
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef UNICODE
+#define UNICODE
+#endif
+#include <windows.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/command_line.hpp"
-#include "release_inputs.hpp"
+#include "release_settings.hpp"
 
 namespace tovarn::e2e::expected {
 
@@ -17,36 +35,124 @@ namespace tovarn::e2e::expected {
 inline std::wstring wide(std::u16string_view text) { return {text.begin(), text.end()}; }
 inline std::u16string units(std::wstring_view text) { return {text.begin(), text.end()}; }
 
-inline const std::wstring main_class = wide(release::main_class);
+inline const std::wstring main_class = wide(release_settings.main_class);
 
-inline std::vector<std::wstring> runtime_options()
+// Whether this build passes the launcher's arguments on.
+inline bool forwards() { return release_settings.forwarded_arguments != nullptr; }
+
+// What a launch gives the release's templates: the launcher's folder, and the environment
+// block's entries that the test started it with.
+struct Surroundings {
+    std::wstring folder;
+    std::vector<std::wstring> environment;
+};
+
+// The value of a variable in the entries, its name compared as Windows compares it (Wine's
+// own additions are never named by a release's template).
+inline std::optional<std::wstring> variable(const Surroundings& around, std::wstring_view name)
+{
+    for (const std::wstring& entry : around.environment) {
+        const std::size_t eq = entry.find(L'=', 1);
+        if (eq == std::wstring::npos) continue;
+        if (CompareStringOrdinal(entry.data(), static_cast<int>(eq), name.data(),
+                                 static_cast<int>(name.size()), TRUE) == CSTR_EQUAL) {
+            return entry.substr(eq + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+// The template with its tokens replaced; nothing when a variable is undefined or empty.
+inline std::optional<std::wstring> expand(std::u16string_view text, const Surroundings& around)
+{
+    const std::wstring source = wide(text);
+    const std::wstring folder_before_name =
+        around.folder.ends_with(L'\\') ? around.folder : around.folder + L'\\';
+    std::wstring out;
+    for (std::size_t at = 0; at < source.size();) {
+        const std::wstring_view rest = std::wstring_view(source).substr(at);
+        if (rest.starts_with(L"{{") || rest.starts_with(L"}}")) {
+            out += rest[0];
+            at += 2;
+        } else if (rest.starts_with(L"{app}\\")) {
+            out += folder_before_name;
+            at += 6;
+        } else if (rest.starts_with(L"{app}")) {
+            out += around.folder;
+            at += 5;
+        } else if (rest.starts_with(L"{env:")) {
+            const std::size_t close = rest.find(L'}');
+            const std::optional<std::wstring> value = variable(around, rest.substr(5, close - 5));
+            if (!value || value->empty()) return std::nullopt;
+            out += *value;
+            at += close + 1;
+        } else {
+            out += rest[0];
+            ++at;
+        }
+    }
+    return out;
+}
+
+// Absolute as a drive with its root or a UNC or verbatim path is; nothing else is.
+inline bool is_absolute(std::wstring_view path)
+{
+    return (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) ||
+           path.starts_with(L"\\\\");
+}
+
+inline bool is_file(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The runtime options that are resolved, then @<path> for each options file that names a
+// file now: everything before the class path.
+inline std::vector<std::wstring> runtime_options(const Surroundings& around)
 {
     std::vector<std::wstring> options;
-    for (std::u16string_view option : release::runtime_options) options.push_back(wide(option));
+    for (std::u16string_view option : release_settings.runtime_options) {
+        if (std::optional<std::wstring> text = expand(option, around)) options.push_back(*text);
+    }
+    for (std::u16string_view file : release_settings.user_options_files) {
+        const std::optional<std::wstring> path = expand(file, around);
+        if (path && is_absolute(*path) && is_file(*path)) options.push_back(L"@" + *path);
+    }
     return options;
 }
 
-// The runtime options as the command line writes them (quoted where they hold a blank),
-// each followed by one space: empty when the release sets none.
-inline std::wstring runtime_options_text()
+// The same as the command line writes them (quoted where they hold a blank), each followed
+// by one space: empty when there are none.
+inline std::wstring runtime_options_text(const Surroundings& around)
 {
     std::u16string text;
-    for (std::u16string_view option : release::runtime_options) {
+    for (const std::wstring& option : runtime_options(around)) {
         // The configure step lets no NUL into an option, so appending cannot fail.
-        if (append_argument(text, option)) text += u' ';
+        if (append_argument(text, units(option))) text += u' ';
     }
     return wide(text);
 }
 
 // The arguments after the program, as the runtime splits them back: the options, "-cp",
 // the class path, the main class, then what the launcher passed on.
-inline std::vector<std::wstring> runtime_arguments(const std::wstring& class_path,
+inline std::vector<std::wstring> runtime_arguments(const Surroundings& around,
+                                                   const std::wstring& class_path,
                                                    const std::vector<std::wstring>& forwarded = {})
 {
-    std::vector<std::wstring> arguments = runtime_options();
+    std::vector<std::wstring> arguments = runtime_options(around);
     arguments.insert(arguments.end(), {L"-cp", class_path, main_class});
     arguments.insert(arguments.end(), forwarded.begin(), forwarded.end());
     return arguments;
+}
+
+// The folder the runtime starts in: the release's working folder when it gives an absolute
+// path, otherwise the one the launcher was started in.
+inline std::wstring working_folder(const Surroundings& around, const std::wstring& inherited)
+{
+    if (release_settings.working_folder.empty()) return inherited;
+    const std::optional<std::wstring> folder = expand(release_settings.working_folder, around);
+    return folder && is_absolute(*folder) ? *folder : inherited;
 }
 
 }  // namespace tovarn::e2e::expected

@@ -43,7 +43,7 @@ void* volatile allocation_sink = nullptr;
 void missing_parent()
 {
     run_sequence([]() -> Result<NativePath> { return NativePath{}; },
-                 [](const NativePath&) { return false; });
+                 [](const NativePath&) { return false; }, LaunchSettings{});
 }
 
 // A console whose code page is not UTF-8, standing in for one: what WriteConsoleW is

@@ -337,7 +337,8 @@ TEST_F(FaultInjection, EveryFailingCallIsReportedAndReleasesWhatWasTaken)
         if (!c.child_runs_on) input.close_write();
 
         const int status = run_guarded([] {
-            run_sequence(current_executable_path, [](const NativePath&) { return true; });
+            run_sequence(current_executable_path, [](const NativePath&) { return true; },
+                         LaunchSettings{});
         });
         EXPECT_EQ(status, 101);
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "launch_settings.hpp"
+#include "launch_plan.hpp"
 #include "platform/command_line.hpp"
 #include "platform/win32.hpp"
 #include "seam.hpp"
@@ -54,19 +54,25 @@ std::vector<std::u16string> split_by_the_system(const std::u16string& line)
     return tokens;
 }
 
-TEST(LongCommandLine, ReachesCreateProcessWholeAndItsRefusalIsTheFailure)
+// Arguments that quoting lengthens (quotes, backslash runs before them), so that the line
+// the launcher builds is longer than the line it was given.
+std::vector<std::u16string> lengthened_arguments()
 {
-    // Arguments that quoting lengthens (quotes, backslash runs before them), so that the
-    // line the launcher builds is longer than the line it was given.
     std::vector<std::u16string> forwarded;
     for (int i = 0; i < 40; ++i) {
         forwarded.push_back(u"C:\\Users\\Łukasz\\Dokumenty " + std::u16string(300, u'x') +
                             u"\\\\\"" + std::u16string(1, u'\xD800') + std::u16string(400, u'"') +
                             u"\\\\");
     }
+    return forwarded;
+}
+
+TEST(LongCommandLine, ReachesCreateProcessWholeAndItsRefusalIsTheFailure)
+{
+    const std::vector<std::u16string> forwarded = lengthened_arguments();
     auto exists = [](const NativePath&) { return true; };
-    PlanOutcome outcome = plan_launch(NativePath{u"C:\\Program Files\\App\\start.exe"}, exists,
-                                      {.forwarded_arguments = forwarded});
+    PlanOutcome outcome = plan_launch(NativePath{u"C:\\Program Files\\App\\start.exe"}, {exists},
+                                      {.forwarded_arguments = lengthened_arguments});
     auto* ready = std::get_if<Ready>(&outcome);
     ASSERT_NE(ready, nullptr);
 

@@ -118,14 +118,14 @@ TEST(LongProgramPath, ApplicationNameAndCommandLineAfterARealExistenceTest)
 
         // Without javaw.exe the real existence test answers absent: nothing is started.
         record = {};
-        EXPECT_EQ(run_guarded([&] { run_sequence(locate, exists); }), 0);
+        EXPECT_EQ(run_guarded([&] { run_sequence(locate, exists, LaunchSettings{}); }), 0);
         EXPECT_EQ(record.calls, 0);
 
         // With it, creation is attempted with the documented names.
         HANDLE file = CreateFileW(wide(u"\\\\?\\" + program), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         CloseHandle(file);
-        EXPECT_EQ(run_guarded([&] { run_sequence(locate, exists); }), 101);
+        EXPECT_EQ(run_guarded([&] { run_sequence(locate, exists, LaunchSettings{}); }), 101);
         ASSERT_EQ(record.calls, 1);
         EXPECT_EQ(record.application_name, c.verbatim_name ? u"\\\\?\\" + program : program);
         EXPECT_EQ(record.command_line, u"\"" + program + u"\" -cp " + folder +

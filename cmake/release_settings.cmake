@@ -1,0 +1,170 @@
+# The release inputs that reach the launcher's code, and the one source generated from them:
+# <build>/generated/release_settings.cpp, which defines the release's settings value (its
+# type is src/launch_settings.hpp). Included by release_inputs.cmake after its own checks and
+# before the accepted values are recorded; the inputs are declared there with the others.
+#
+# Templates: TOVARN_RUNTIME_OPTIONS, TOVARN_USER_OPTIONS_FILES and TOVARN_WORKING_FOLDER may
+# name places known only at run time: {app} is the launcher's folder, {env:NAME} an
+# environment variable of the launcher, {{ and }} a literal brace.
+
+# --- Templates --------------------------------------------------------------------------
+
+# Checks the braces of one template and refuses a fault with the input's line. Sets <out> to
+# the literal text before the first token (the whole text, its braces written once, when it
+# has no token) and <has_token> to whether a token follows that text.
+function(tovarn_check_template out has_token variable value)
+    set(rest "${value}")
+    set(start "")
+    set(token_seen FALSE)
+    while(NOT rest STREQUAL "")
+        string(FIND "${rest}" "{" open)
+        string(FIND "${rest}" "}" close)
+        if(open EQUAL -1 AND close EQUAL -1)
+            set(text "${rest}")
+            set(rest "")
+        elseif(NOT close EQUAL -1 AND (open EQUAL -1 OR close LESS open))
+            string(SUBSTRING "${rest}" ${close} 2 pair)
+            if(NOT pair STREQUAL "}}")
+                tovarn_refuse(${variable} "${value}" "holds a lone }; a literal brace is written }}")
+            endif()
+            string(SUBSTRING "${rest}" 0 ${close} text)
+            string(APPEND text "}")
+            math(EXPR after "${close} + 2")
+            string(SUBSTRING "${rest}" ${after} -1 rest)
+        else()
+            string(SUBSTRING "${rest}" ${open} 2 pair)
+            string(SUBSTRING "${rest}" 0 ${open} text)
+            math(EXPR after "${open} + 2")
+            if(pair STREQUAL "{{")
+                string(APPEND text "{")
+                string(SUBSTRING "${rest}" ${after} -1 rest)
+            else()
+                math(EXPR after "${open} + 1")
+                string(SUBSTRING "${rest}" ${after} -1 rest)
+                string(FIND "${rest}" "}" end)
+                if(end EQUAL -1)
+                    tovarn_refuse(${variable} "${value}" "holds a lone {; a literal brace is written {{")
+                endif()
+                string(SUBSTRING "${rest}" 0 ${end} token)
+                math(EXPR after "${end} + 1")
+                string(SUBSTRING "${rest}" ${after} -1 rest)
+                if(token MATCHES "^env:(.*)$")
+                    set(name "${CMAKE_MATCH_1}")
+                    if(name STREQUAL "")
+                        tovarn_refuse(${variable} "${value}" "holds {env:} without a variable name")
+                    elseif(name MATCHES "([={])")
+                        tovarn_refuse(${variable} "${value}"
+                            "holds {${token}}: a variable name cannot hold ${CMAKE_MATCH_1}")
+                    endif()
+                elseif(NOT token STREQUAL "app")
+                    tovarn_refuse(${variable} "${value}"
+                        "holds the unknown token {${token}}; a template knows {app}, {env:NAME}, {{ and }}")
+                endif()
+                if(NOT token_seen)
+                    string(APPEND start "${text}")
+                endif()
+                set(token_seen TRUE)
+                continue()
+            endif()
+        endif()
+        if(NOT token_seen)
+            string(APPEND start "${text}")
+        endif()
+    endwhile()
+    set(${out} "${start}" PARENT_SCOPE)
+    set(${has_token} ${token_seen} PARENT_SCOPE)
+endfunction()
+
+# A template of a path that the launcher tests or hands to Windows: it must be able to give
+# an absolute path, one that names the same place whatever the current folder. A relative
+# one would name one place for the launcher and another for the runtime in its own folder.
+function(tovarn_check_path_template variable value)
+    tovarn_utf16_units(units ${variable} "${value}")
+    tovarn_check_ends(${variable} "${value}")
+    tovarn_check_template(start has_token ${variable} "${value}")
+    if(start STREQUAL "" AND has_token)
+        return()  # {app}, or a variable that may hold an absolute path
+    endif()
+    if(NOT start MATCHES "^[A-Za-z]:[\\/]" AND NOT start MATCHES "^[\\/][\\/]")
+        tovarn_refuse(${variable} "${value}"
+            "cannot give an absolute path: start it with {app}, {env:NAME}, a drive and \\ or \\\\server\\share")
+    endif()
+endfunction()
+
+# Runtime options (their other checks are in release_inputs.cmake). A token may not stand
+# where its value could turn the option into one that the checks there refuse: the text
+# before the first token must already tell the option apart from each of those.
+foreach(option IN LISTS TOVARN_RUNTIME_OPTIONS)
+    tovarn_check_template(start has_token TOVARN_RUNTIME_OPTIONS "${option}")
+    if(has_token)
+        foreach(refused -cp -classpath --class-path -Djava.class.path= -jar -m --module)
+            string(FIND "${refused}" "${start}" at)
+            if(at EQUAL 0)
+                tovarn_refuse(TOVARN_RUNTIME_OPTIONS "${option}"
+                    "could become ${refused}, which the launcher refuses, once its token is expanded")
+            endif()
+        endforeach()
+    endif()
+endforeach()
+
+foreach(file IN LISTS TOVARN_USER_OPTIONS_FILES)
+    if(file STREQUAL "")
+        tovarn_refuse(TOVARN_USER_OPTIONS_FILES "" "is empty")
+    endif()
+    tovarn_check_path_template(TOVARN_USER_OPTIONS_FILES "${file}")
+endforeach()
+
+if(NOT TOVARN_WORKING_FOLDER STREQUAL "")
+    tovarn_check_path_template(TOVARN_WORKING_FOLDER "${TOVARN_WORKING_FOLDER}")
+endif()
+
+# --- The generated source ---------------------------------------------------------------
+
+# A CMake list as the lines of a C++ array of UTF-16 literals named <name>, appended to the
+# variable named <arrays>; <member> is set to how the settings refer to it ({} for an empty
+# list).
+function(tovarn_settings_list arrays member name)
+    if(ARGC EQUAL 3)
+        set(${member} "{}" PARENT_SCOPE)
+        return()
+    endif()
+    set(text "${${arrays}}\nconstexpr std::u16string_view ${name}[] = {\n")
+    foreach(item IN LISTS ARGN)
+        tovarn_u16_literal(literal "${item}")
+        string(APPEND text "    ${literal},\n")
+    endforeach()
+    string(APPEND text "};\n")
+    set(${arrays} "${text}" PARENT_SCOPE)
+    set(${member} "${name}" PARENT_SCOPE)
+endfunction()
+
+# Writes <source>, the definition of release_settings. configure_file leaves the file alone
+# when its text is the same, so a configure step that changes no input recompiles nothing.
+function(tovarn_generate_release_settings source)
+    set(TOVARN_SETTINGS_INCLUDES "")
+    set(settings_arrays "")
+    tovarn_settings_list(settings_arrays runtime_options runtime_options ${TOVARN_RUNTIME_OPTIONS})
+    tovarn_settings_list(settings_arrays user_options_files user_options_files
+        ${TOVARN_USER_OPTIONS_FILES})
+    if(settings_arrays STREQUAL "")
+        set(TOVARN_SETTINGS_LISTS "")
+    else()
+        set(TOVARN_SETTINGS_LISTS "\nnamespace {\n${settings_arrays}\n}  // namespace\n")
+    endif()
+    if(TOVARN_FORWARD_ARGUMENTS)
+        set(TOVARN_SETTINGS_INCLUDES "#include \"platform/launcher_arguments.hpp\"\n")
+        set(forwarded launcher_arguments)
+    else()
+        set(forwarded nullptr)
+    endif()
+    tovarn_u16_literal(main_class "${TOVARN_MAIN_CLASS}")
+    tovarn_u16_literal(working_folder "${TOVARN_WORKING_FOLDER}")
+    set(TOVARN_SETTINGS_MEMBERS "")
+    string(APPEND TOVARN_SETTINGS_MEMBERS
+        "    .main_class = ${main_class},\n"
+        "    .runtime_options = ${runtime_options},\n"
+        "    .forwarded_arguments = ${forwarded},\n"
+        "    .user_options_files = ${user_options_files},\n"
+        "    .working_folder = ${working_folder},\n")
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src/release_settings.cpp.in ${source} @ONLY)
+endfunction()

@@ -1,0 +1,149 @@
+# The configure step refuses bad templates in the inputs that may hold them, each with its one
+# line naming the input, before any compiler is looked for; and it takes the templates at the
+# edge of what is allowed.
+#
+# Each case configures SOURCE_DIR afresh in a folder of its own under WORK_DIR, through an
+# initial-cache script, so that a value may hold any character.
+#   cmake -D SOURCE_DIR=... -D WORK_DIR=... -D GENERATOR=... -D TOOLCHAIN_FILE=...
+#         [-D MAKE_PROGRAM=...] -P bad_templates.cmake
+cmake_minimum_required(VERSION 3.25)
+
+foreach(variable SOURCE_DIR WORK_DIR GENERATOR TOOLCHAIN_FILE)
+    if(NOT DEFINED ${variable})
+        message(FATAL_ERROR "bad_templates: ${variable} is not set")
+    endif()
+endforeach()
+
+set(case_number 0)
+set(failures "")
+
+# Configures with the inputs given as further arguments, each "variable=value" (a value may
+# hold the list separator); gives the exit status and standard error.
+function(configure_with status_out error_out)
+    math(EXPR number "${case_number} + 1")
+    set(case_number ${number} PARENT_SCOPE)
+    set(folder ${WORK_DIR}/case-${number})
+    file(REMOVE_RECURSE ${folder})
+    set(script "")
+    math(EXPR last "${ARGC} - 1")
+    foreach(index RANGE 2 ${last})
+        set(pair "${ARGV${index}}")
+        string(FIND "${pair}" "=" equals)
+        string(SUBSTRING "${pair}" 0 ${equals} variable)
+        math(EXPR equals "${equals} + 1")
+        string(SUBSTRING "${pair}" ${equals} -1 value)
+        # A bracket argument takes the value as it is.
+        string(APPEND script "set(${variable} [==[${value}]==] CACHE STRING \"\")\n")
+    endforeach()
+    file(WRITE ${folder}/inputs.cmake "${script}")
+    set(command ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${folder}/build -G ${GENERATOR}
+        -C ${folder}/inputs.cmake -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}
+        -DTOVARN_BUILD_TESTS=OFF -DTOVARN_DIST_DIR=${folder}/dist)
+    if(MAKE_PROGRAM)
+        list(APPEND command -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
+    endif()
+    execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE error)
+    set(${status_out} "${status}" PARENT_SCOPE)
+    set(${error_out} "${error}" PARENT_SCOPE)
+endfunction()
+
+# One refused template: the input, its whole value, the element the line shows, the fault.
+function(refused variable value shown what)
+    configure_with(status error "${variable}=${value}")
+    set(case_number ${case_number} PARENT_SCOPE)
+    # A first configure of its folder: the value that stays is the input's default, empty.
+    set(expected "${variable} \"${shown}\": ${what}; ${variable} stays \"\"")
+    string(REPLACE ";" "\\;" lines "${error}")
+    string(REPLACE "\n" ";" lines "${lines}")
+    set(found FALSE)
+    set(errors 0)
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^ +" "" line "${line}")
+        if(line STREQUAL expected)
+            set(found TRUE)
+        endif()
+        if(line MATCHES "^CMake Error")
+            math(EXPR errors "${errors} + 1")
+        endif()
+    endforeach()
+    set(fault "")
+    if(status EQUAL 0)
+        set(fault "the configure step succeeded")
+    elseif(NOT found)
+        set(fault "no line reads: ${expected}")
+    elseif(NOT errors EQUAL 1)
+        set(fault "${errors} errors instead of one")
+    elseif(error MATCHES "compiler identification")
+        set(fault "the refusal came after the compiler checks")
+    endif()
+    if(fault)
+        string(APPEND failures "\ncase ${case_number}: ${variable}=${value}\n  ${fault}\n  standard error:\n${error}")
+        set(failures "${failures}" PARENT_SCOPE)
+    endif()
+endfunction()
+
+set(known "a template knows {app}, {env:NAME}, {{ and }}")
+set(absolute "cannot give an absolute path: start it with {app}, {env:NAME}, a drive and \\ or \\\\server\\share")
+
+# --- The braces, in each input that holds templates -------------------------------------
+foreach(variable TOVARN_RUNTIME_OPTIONS TOVARN_USER_OPTIONS_FILES TOVARN_WORKING_FOLDER)
+    if(variable STREQUAL "TOVARN_RUNTIME_OPTIONS")
+        set(start "-Dx=")
+    else()
+        set(start "C:\\")
+    endif()
+    refused(${variable} "${start}{ap}" "${start}{ap}" "holds the unknown token {ap}; ${known}")
+    refused(${variable} "${start}{APP}" "${start}{APP}" "holds the unknown token {APP}; ${known}")
+    refused(${variable} "${start}{}" "${start}{}" "holds the unknown token {}; ${known}")
+    refused(${variable} "${start}{env}" "${start}{env}" "holds the unknown token {env}; ${known}")
+    refused(${variable} "${start}{ app }" "${start}{ app }" "holds the unknown token { app }; ${known}")
+    refused(${variable} "${start}{app" "${start}{app" "holds a lone {; a literal brace is written {{")
+    refused(${variable} "${start}x{" "${start}x{" "holds a lone {; a literal brace is written {{")
+    refused(${variable} "${start}a}b" "${start}a}b" "holds a lone }; a literal brace is written }}")
+    refused(${variable} "${start}{app}}" "${start}{app}}" "holds a lone }; a literal brace is written }}")
+    refused(${variable} "${start}{{app}" "${start}{{app}" "holds a lone }; a literal brace is written }}")
+    refused(${variable} "${start}{env:}" "${start}{env:}" "holds {env:} without a variable name")
+    refused(${variable} "${start}{env:A=B}" "${start}{env:A=B}" "holds {env:A=B}: a variable name cannot hold =")
+    refused(${variable} "${start}{env:A{B}" "${start}{env:A{B}" "holds {env:A{B}: a variable name cannot hold {")
+endforeach()
+# The element that holds the fault is the one shown.
+refused(TOVARN_RUNTIME_OPTIONS "-Xmx512m;-Dx={ap}" "-Dx={ap}" "holds the unknown token {ap}; ${known}")
+refused(TOVARN_USER_OPTIONS_FILES "{app}\\a.options;{app}\\{b}.options" "{app}\\{b}.options"
+    "holds the unknown token {b}; ${known}")
+
+# --- A token that could become an option the launcher refuses ---------------------------
+foreach(pair "-{env:OPTION}|-cp" "--{env:OPTION}|--class-path" "-c{env:X}|-cp" "-cp{env:X}|-cp"
+        "-class{env:X}|-classpath" "--class-{env:X}|--class-path" "-D{env:PROPERTY}=x|-Djava.class.path="
+        "-Djava.class.path{env:X}|-Djava.class.path=" "-j{env:X}|-jar" "-{app}|-cp")
+    string(REGEX MATCH "^(.*)\\|(.*)$" ignored "${pair}")
+    refused(TOVARN_RUNTIME_OPTIONS "${CMAKE_MATCH_1}" "${CMAKE_MATCH_1}"
+        "could become ${CMAKE_MATCH_2}, which the launcher refuses, once its token is expanded")
+endforeach()
+
+# --- Paths that cannot be absolute ------------------------------------------------------
+foreach(variable TOVARN_USER_OPTIONS_FILES TOVARN_WORKING_FOLDER)
+    foreach(value "app.options" "conf\\{app}" "C:{env:X}" "C:relative" "\\rooted" "{{app}}" ".\\{env:X}")
+        refused(${variable} "${value}" "${value}" "${absolute}")
+    endforeach()
+endforeach()
+refused(TOVARN_USER_OPTIONS_FILES "{app}\\a.options;;{app}\\b.options" "" "is empty")
+# White space at an end is refused here as in every other input.
+refused(TOVARN_WORKING_FOLDER "{app}\\x " "{app}\\x " "ends with white space")
+refused(TOVARN_USER_OPTIONS_FILES " {app}\\a.options" " {app}\\a.options" "starts with white space")
+string(ASCII 10 line_feed)
+refused(TOVARN_WORKING_FOLDER "{app}${line_feed}x" "{app}<U+000A>x" "holds a control character")
+
+message(STATUS "${case_number} refused templates")
+
+# --- Templates at the edge of what is allowed -------------------------------------------
+configure_with(status error
+    "TOVARN_RUNTIME_OPTIONS=-Xmx{env:HEAP};-Dx={{a}};-D{{={env:X};-Dapp.home={app};-m{{x}};-X{env:X}"
+    "TOVARN_USER_OPTIONS_FILES={app}\\a.options;{env:ProgramFiles(x86)}\\Zolw\\b.options;\\\\srv\\share\\{env:USERNAME}.options;//srv/share/c.options;C:/d.options;\\\\?\\C:\\e.options"
+    "TOVARN_WORKING_FOLDER={env:A B}\\Zażółć {{x}}")
+if(NOT status EQUAL 0)
+    string(APPEND failures "\ntemplates at the edge were refused:\n${error}")
+endif()
+
+if(failures)
+    message(FATAL_ERROR "${failures}")
+endif()
