@@ -3,8 +3,8 @@
 # type is src/launch_settings.hpp). Included by release_inputs.cmake after its own checks and
 # before the accepted values are recorded; the inputs are declared there with the others.
 #
-# Templates: TOVARN_RUNTIME_OPTIONS, TOVARN_USER_OPTIONS_FILES and TOVARN_WORKING_FOLDER may
-# name places known only at run time: {app} is the launcher's folder, {env:NAME} an
+# Templates: TOVARN_RUNTIME_OPTIONS, TOVARN_USER_OPTIONS_FILES, TOVARN_WORKING_FOLDER and
+# TOVARN_RUNTIME_LOG may name places known only at run time: {app} is the launcher's folder, {env:NAME} an
 # environment variable of the launcher, {{ and }} a literal brace.
 
 # --- Templates --------------------------------------------------------------------------
@@ -118,6 +118,38 @@ if(NOT TOVARN_WORKING_FOLDER STREQUAL "")
     tovarn_check_path_template(TOVARN_WORKING_FOLDER "${TOVARN_WORKING_FOLDER}")
 endif()
 
+# The runtime's log: a path that names a file. Its last component is checked as far as the
+# template spells it out; a device that a variable brings in is refused at run time, where
+# the runtime's output then goes to the null device.
+if(NOT TOVARN_RUNTIME_LOG STREQUAL "")
+    tovarn_check_path_template(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}")
+    if(TOVARN_RUNTIME_LOG MATCHES "[\\/]$")
+        tovarn_refuse(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}"
+            "ends with a separator and names a folder: give the log file's name after it")
+    elseif(TOVARN_RUNTIME_LOG MATCHES "{app}$")
+        tovarn_refuse(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}"
+            "ends with {app}, the launcher's folder: give the log file's name after it, as in {app}\\runtime.log")
+    elseif(TOVARN_RUNTIME_LOG MATCHES "[. ]$")
+        tovarn_refuse(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}"
+            "ends with a dot or a space, which Windows drops from a file name")
+    endif()
+    # Each component written out in full, as Windows reads it for a device name: the name
+    # before its first dot, without the spaces at its end.
+    string(REGEX REPLACE "[\\/]" ";" components "${TOVARN_RUNTIME_LOG}")
+    foreach(component IN LISTS components)
+        if(component MATCHES "[{}]")
+            continue()
+        endif()
+        string(REGEX REPLACE "\\..*$" "" device "${component}")
+        string(REGEX REPLACE " +$" "" device "${device}")
+        string(TOUPPER "${device}" device)
+        if(device MATCHES "^(CON|PRN|AUX|NUL|CONIN\\$|CONOUT\\$)$" OR device MATCHES "^(COM|LPT)([1-9]|¹|²|³)$")
+            tovarn_refuse(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}"
+                "goes through ${component}, which Windows takes for the device ${device}, not a file")
+        endif()
+    endforeach()
+endif()
+
 # --- The generated source ---------------------------------------------------------------
 
 # A CMake list as the lines of a C++ array of UTF-16 literals named <name>, appended to the
@@ -166,5 +198,32 @@ function(tovarn_generate_release_settings source)
         "    .forwarded_arguments = ${forwarded},\n"
         "    .user_options_files = ${user_options_files},\n"
         "    .working_folder = ${working_folder},\n")
+    # The message boxes and the log: a value of their own, and their code named, only when
+    # the release asks for one of them, so that any other image holds none of it.
+    if(TOVARN_FAILURE_DIALOG OR NOT TOVARN_RUNTIME_MISSING_TEXT STREQUAL ""
+            OR NOT TOVARN_RUNTIME_LOG STREQUAL "")
+        string(APPEND TOVARN_SETTINGS_INCLUDES "#include \"visible_run.hpp\"\n")
+        tovarn_u16_literal(product_name "${TOVARN_PRODUCT_NAME}")
+        if(TOVARN_FAILURE_DIALOG)
+            set(failure_dialog true)
+            tovarn_u16_literal(failure_text "${TOVARN_FAILURE_TEXT}")
+        else()
+            set(failure_dialog false)
+            set(failure_text "{}")
+        endif()
+        tovarn_u16_literal(runtime_missing_text "${TOVARN_RUNTIME_MISSING_TEXT}")
+        tovarn_u16_literal(runtime_log "${TOVARN_RUNTIME_LOG}")
+        string(APPEND TOVARN_SETTINGS_LISTS
+            "\nconstexpr VisibleSettings visible_settings{\n"
+            "    .product_name = ${product_name},\n"
+            "    .failure_dialog = ${failure_dialog},\n"
+            "    .failure_text = ${failure_text},\n"
+            "    .runtime_missing_text = ${runtime_missing_text},\n"
+            "    .runtime_log = ${runtime_log},\n"
+            "    .runtime_log_limit = ${TOVARN_RUNTIME_LOG_LIMIT_BYTES}u,\n"
+            "    .run = &visible_run,\n"
+            "};\n")
+        string(APPEND TOVARN_SETTINGS_MEMBERS "    .visible = &visible_settings,\n")
+    endif()
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src/release_settings.cpp.in ${source} @ONLY)
 endfunction()

@@ -12,6 +12,7 @@
 #include "platform/environment_variable.hpp"
 #include "platform/path_services.hpp"
 #include "report/fatal.hpp"
+#include "visible_run.hpp"
 
 namespace tovarn {
 namespace {
@@ -32,9 +33,9 @@ constexpr SourcePosition wait_position{"src\\main", 42, 18};
 
 // Steps 3 and 4: the plan lives exactly until the child exists. On a failure the
 // report is written first; unwinding then releases the plan and the executable path.
-ChildProcess start_child(LaunchPlan plan)
+ChildProcess start_child(LaunchPlan plan, HANDLE log)
 {
-    Result<ChildProcess> child = spawn_child(plan);
+    Result<ChildProcess> child = spawn_child(plan, log);
     if (!child) fail_operation(spawn_failed, child.error(), spawn_position);
     return std::move(*child);
 }
@@ -43,6 +44,10 @@ ChildProcess start_child(LaunchPlan plan)
 
 void run_sequence(ExecutableLocator locate, ExistenceTest exists, const LaunchSettings& settings)
 {
+    // What the release adds for the people who start the launcher: its end comes after
+    // everything below has been released, on a fatal failure too.
+    const VisibleRunScope visible(settings);
+
     Result<NativePath> executable_path = locate();
     if (!executable_path) {
         fail_operation(executable_path_failed, executable_path.error(), executable_path_position);
@@ -55,9 +60,15 @@ void run_sequence(ExecutableLocator locate, ExistenceTest exists, const LaunchSe
         fail_missing_value(no_parent_folder, parent_folder_position);
     }
     auto* ready = std::get_if<Ready>(&outcome);
-    if (ready == nullptr) return;  // RuntimeAbsent: nothing to start, nothing to say
+    if (ready == nullptr) {  // RuntimeAbsent: nothing to start, and only a release says so
+        visible.runtime_absent();
+        return;
+    }
 
-    ChildProcess child = start_child(std::move(ready->plan));
+    // Open from before the runtime starts until the run's end, so that a fatal report
+    // reaches the log too.
+    const HANDLE log = visible.open_log(*executable_path);
+    ChildProcess child = start_child(std::move(ready->plan), log);
 
     // The child's exit code is not the launcher's: it is dropped unread. A failed wait
     // unwinds through ~ChildProcess, which closes both handles and leaves the child running.

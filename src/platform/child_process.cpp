@@ -73,6 +73,17 @@ constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
     return true;
 }
 
+// The log takes an output stream's slot; a copy that cannot be made leaves the stream where
+// the plan put it, since the log never stops a launch.
+[[gnu::noinline]] void take_log_copy(UniqueHandle& slot, HANDLE log)
+{
+    HANDLE copy = nullptr;
+    if (system_calls.DuplicateHandle(GetCurrentProcess(), log, GetCurrentProcess(), &copy, 0, TRUE,
+                                     DUPLICATE_SAME_ACCESS)) {
+        slot.reset(copy);
+    }
+}
+
 }  // namespace
 
 ChildProcess::~ChildProcess() { release_child(*this); }
@@ -128,7 +139,7 @@ Result<UniqueHandle> prepare_std_handle(StreamChoice choice, DWORD std_id)
     return UniqueHandle(file);
 }
 
-Result<ChildProcess> spawn_child(const LaunchPlan& plan)
+Result<ChildProcess> spawn_child(const LaunchPlan& plan, HANDLE log)
 {
     std::optional<EnvironmentMap> environment;
     if (!plan.environment_overrides.empty()) {
@@ -179,6 +190,10 @@ Result<ChildProcess> spawn_child(const LaunchPlan& plan)
     if (!stdout_slot) return std::unexpected(std::move(stdout_slot.error()));
     Result<UniqueHandle> stderr_slot = prepare_std_handle(plan.stderr_stream, STD_ERROR_HANDLE);
     if (!stderr_slot) return std::unexpected(std::move(stderr_slot.error()));
+    if (log != nullptr) {
+        take_log_copy(*stdout_slot, log);
+        take_log_copy(*stderr_slot, log);
+    }
 
     STARTUPINFOW startup{};
     startup.cb = sizeof(STARTUPINFOW);

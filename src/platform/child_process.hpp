@@ -25,8 +25,10 @@ public:
 };
 
 // Starts the plan's program with inheritable standard handles. On success the child
-// runs and the launcher's copies of the child's standard handles are already closed.
-[[nodiscard]] Result<ChildProcess> spawn_child(const LaunchPlan& plan);
+// runs and the launcher's copies of the child's standard handles are already closed. With
+// a `log` (the runtime's log, visible_run.hpp) the child's standard output and error are
+// both copies of it, whatever the plan chose for them.
+[[nodiscard]] Result<ChildProcess> spawn_child(const LaunchPlan& plan, HANDLE log = nullptr);
 
 // Waits without a time-out until the child has ended, then reads its exit code.
 [[nodiscard]] Result<std::uint32_t> wait_child(const ChildProcess& child);

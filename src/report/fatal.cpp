@@ -29,6 +29,8 @@ std::atomic<bool> nested_failure{false};
 
 std::atomic<DWORD> main_thread{0};
 
+std::atomic<const ReportTap*> report_tap{nullptr};
+
 // "0" and "full" are the only values that are not Short; a longer value needs no reading.
 constexpr DWORD mode_value_units = 8;
 
@@ -84,24 +86,31 @@ ReportState& report_state() { return state; }
 
 Result<void> write_report(std::string_view bytes) { return write_all_standard_error(bytes); }
 
+void set_report_tap(const ReportTap* tap) { report_tap.store(tap); }
+
 // Kept out of line and uncloned: the short backtrace knows these three by their start.
 [[gnu::noipa]] void fail_fatal(std::string_view text, SourcePosition position)
 {
     const BacktraceMode mode = current_backtrace_mode();
     const DWORD thread_id = GetCurrentThreadId();
     if (reporting_thread.load() == thread_id) end_nested_failure(text, position);
+    const HeaderFields header{current_thread_name(), thread_id, position, text};
+    const ReportTap* const tap = report_tap.load();
     {
         ReportingScope reporting;
-        write_header_block(write_report, {current_thread_name(), thread_id, position, text});
+        write_header_block(write_report, header);
         static const void* const machinery[] = {
             reinterpret_cast<const void*>(&fail_fatal),
             reinterpret_cast<const void*>(&fail_missing_value),
             reinterpret_cast<const void*>(&fail_operation),
         };
-        write_tail(write_report, mode, state, [](ReportWriter write, BacktraceMode tail_mode) {
-            write_backtrace(write, tail_mode, machinery);
-        });
+        // With a tap, each piece of the tail reaches it on its way to standard error.
+        write_tail(tap != nullptr ? tap->tail : write_report, mode, state,
+                   [](ReportWriter write, BacktraceMode tail_mode) {
+                       write_backtrace(write, tail_mode, machinery);
+                   });
     }
+    if (tap != nullptr) tap->reported(header, mode);
     // The report is complete; unwinding to the entry frame releases what the run holds.
     throw FatalFailure{};
 }

@@ -1,0 +1,158 @@
+#include "platform/runtime_log.hpp"
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/path_services.hpp"
+#include "platform/system_functions.hpp"
+#include "runtime_log_text.hpp"
+
+namespace tovarn {
+namespace {
+
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr std::u16string_view set_aside_suffix = u".1";
+
+// kernel32's functions that only the log needs, found at run time: the launcher's import
+// table stays the same with a log as without one.
+struct LogFunctions {
+    decltype(&::GetFileType) file_type = nullptr;
+    decltype(&::SetFileInformationByHandle) set_information = nullptr;
+    decltype(&::CreateDirectoryW) create_directory = nullptr;
+    decltype(&::GetLocalTime) local_time = nullptr;
+    decltype(&::GetCurrentProcessId) process_id = nullptr;
+
+    LogFunctions()
+    {
+        HMODULE kernel32 = kernel32_module();
+        file_type = system_function<decltype(file_type)>(kernel32, "GetFileType");
+        set_information =
+            system_function<decltype(set_information)>(kernel32, "SetFileInformationByHandle");
+        create_directory = system_function<decltype(create_directory)>(kernel32, "CreateDirectoryW");
+        local_time = system_function<decltype(local_time)>(kernel32, "GetLocalTime");
+        process_id = system_function<decltype(process_id)>(kernel32, "GetCurrentProcessId");
+    }
+};
+
+// A handle on a disk file, not a console, a pipe or another device that a name led to.
+bool is_disk_file(const LogFunctions& functions, HANDLE file)
+{
+    return functions.file_type != nullptr && functions.file_type(file) == FILE_TYPE_DISK;
+}
+
+// Sets the log aside when it is larger than the limit. The file renamed is the one measured:
+// the rename goes through the handle that measured it, not through the name. Of two launchers
+// that both found the log too large, the second then renames the same file, by now <path>.1,
+// onto itself, where a rename by name would move the first one's new log over it and lose
+// the old one. A rename that fails leaves the log where it is, to be appended to.
+void set_aside_if_larger(const LogFunctions& functions, const std::u16string& path,
+                         std::uint64_t limit)
+{
+    if (functions.set_information == nullptr) return;
+    UniqueFileHandle file(system_calls.CreateFileW(as_wide(path),
+                                                   DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                                   share_all, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file || !is_disk_file(functions, file.get())) return;
+    FILE_STANDARD_INFO standard{};
+    if (!system_calls.GetFileInformationByHandleEx(file.get(), FileStandardInfo, &standard,
+                                                   sizeof standard)) {
+        return;
+    }
+    if (standard.Directory || static_cast<std::uint64_t>(standard.EndOfFile.QuadPart) <= limit) {
+        return;
+    }
+
+    std::u16string target = path;
+    target += set_aside_suffix;
+    // The structure ends in the new name; its length is in bytes, without the terminator.
+    std::vector<unsigned char> buffer(offsetof(FILE_RENAME_INFO, FileName) +
+                                      (target.size() + 1) * sizeof(char16_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(char16_t));
+    std::memcpy(rename->FileName, target.c_str(), (target.size() + 1) * sizeof(char16_t));
+    (void)functions.set_information(file.get(), FileRenameInfo, rename,
+                                    static_cast<DWORD>(buffer.size()));
+}
+
+// The folders above the file, from the top down; one that is there already, or cannot be
+// made, is passed over: the open that follows tells whether the file can be had.
+void make_folders(const LogFunctions& functions, const std::u16string& path)
+{
+    if (functions.create_directory == nullptr) return;
+    const std::optional<PathPrefix> prefix = parse_prefix(path);
+    if (!prefix) return;
+    bool slash_separates = true;
+    switch (prefix->kind) {
+    case PathPrefixKind::Drive:
+    case PathPrefixKind::Unc: break;
+    case PathPrefixKind::VerbatimDrive:
+    case PathPrefixKind::VerbatimUnc: slash_separates = false; break;
+    default: return;  // no root of its own to build from
+    }
+    for (std::size_t at = prefix->length + 1; at < path.size(); ++at) {
+        const char16_t unit = path[at];
+        if (unit != u'\\' && !(slash_separates && unit == u'/')) continue;
+        const std::u16string folder = path.substr(0, at);
+        (void)functions.create_directory(as_wide(folder), nullptr);
+    }
+}
+
+HANDLE open_for_appending(const std::u16string& path)
+{
+    // FILE_APPEND_DATA alone: every write, the runtime's through its copies too, goes to the
+    // end of the file as it is then, whoever else appends to it.
+    return system_calls.CreateFileW(as_wide(path), FILE_APPEND_DATA | SYNCHRONIZE, share_all,
+                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+UniqueFileHandle open_runtime_log(const NativePath& path, std::uint64_t limit)
+{
+    if (names_a_device(path.units)) return {};
+    Result<std::u16string> wide = to_wide_terminated(path);
+    if (!wide) return {};
+    // Past MAX_PATH the file calls need the verbatim form; one too long even for that fails.
+    Result<std::u16string> prepared = to_extended_length_form(std::move(*wide), false);
+    if (!prepared) return {};
+
+    const LogFunctions functions;
+    set_aside_if_larger(functions, *prepared, limit);
+
+    UniqueFileHandle log(open_for_appending(*prepared));
+    if (!log && GetLastError() == ERROR_PATH_NOT_FOUND) {
+        make_folders(functions, *prepared);
+        log = UniqueFileHandle(open_for_appending(*prepared));
+    }
+    if (!log || !is_disk_file(functions, log.get())) return {};
+
+    if (functions.local_time != nullptr && functions.process_id != nullptr) {
+        SYSTEMTIME now{};
+        functions.local_time(&now);
+        const LocalTime time{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+        append_to_log(log.get(), run_marker(time, functions.process_id()));
+    }
+    return log;
+}
+
+void append_to_log(HANDLE log, std::string_view bytes)
+{
+    // A handle that may only append writes at the end of the file, whatever offset is given.
+    while (!bytes.empty()) {
+        const ULONG length = bytes.size() > 0x10000000 ? 0x10000000 : static_cast<ULONG>(bytes.size());
+        IO_STATUS_BLOCK status{};
+        if (system_calls.NtWriteFile(log, nullptr, nullptr, nullptr, &status,
+                                     const_cast<char*>(bytes.data()), length, nullptr,
+                                     nullptr) < 0 ||
+            status.Information == 0) {
+            return;
+        }
+        bytes.remove_prefix(status.Information < length ? status.Information : length);
+    }
+}
+
+}  // namespace tovarn
