@@ -14,7 +14,9 @@ CONFIGURED_ICONS := $(CURDIR)/tests/config/icons
 # PNG; another main class; a runtime option holding spaces and quotes beside a plain one,
 # and options naming the launcher's folder and a variable; forwarding on; the
 # administrator's and the user's options files; a working folder under a variable; another
-# file name. The values are quoted for the shell.
+# file name; the failure box with a text, the runtime-missing box, and the runtime's log
+# under a variable, in a folder whose name has Polish letters and a space, with a small
+# limit. The values are quoted for the shell.
 CONFIGURED_PNG_INPUTS := \
     -DTOVARN_VERSION=2.10.300.65535 \
     '-DTOVARN_VERSION_TEXT=2.10.300-beta.1 (wersja próbna)' \
@@ -28,7 +30,12 @@ CONFIGURED_PNG_INPUTS := \
     -DTOVARN_FORWARD_ARGUMENTS=ON \
     '-DTOVARN_USER_OPTIONS_FILES={app}\app.options;{env:LOCALAPPDATA}\Zolw\user.options' \
     '-DTOVARN_WORKING_FOLDER={env:USERPROFILE}\Zolw' \
-    '-DTOVARN_OUTPUT_NAME=Zolw Edytor'
+    '-DTOVARN_OUTPUT_NAME=Zolw Edytor' \
+    -DTOVARN_FAILURE_DIALOG=ON \
+    '-DTOVARN_FAILURE_TEXT=Reinstall Żółw Edytor from example.org, or write to support@example.org' \
+    '-DTOVARN_RUNTIME_MISSING_TEXT=Żółw Edytor cannot find its Java runtime: reinstall it from example.org.' \
+    '-DTOVARN_RUNTIME_LOG={env:LOCALAPPDATA}\Żółw Edytor\logs\runtime.log' \
+    '-DTOVARN_RUNTIME_LOG_LIMIT=64 KiB'
 
 # The .ico build: its images taken as they are; a short version, and a company without a
 # copyright, so that CompanyName alone follows the four strings.
@@ -49,18 +56,20 @@ CONFIGURED_SMALL_PNG_INPUTS := \
 # What the first configured build builds and runs; other suites add theirs (targets, and
 # test names for ctest -R, separated by |). The other two check only the image.
 CONFIGURED_TARGETS := TovarnLauncher unit_tests win_tests image_tests e2e_tests e2e_stress_tests \
-    e2e_forwarding_tests
+    e2e_forwarding_tests e2e_visible_tests
 CONFIGURED_TESTS := unit|win|image|image_reproducible|e2e.*
 
 configured_configure = cmake -S $(CURDIR) -B $(1) -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DTOVARN_DIST_DIR=$(CURDIR)/$(1)/dist $(2)
 
-# $(1) build folder, $(2) release inputs, $(3) targets, $(4) tests.
+# $(1) build folder, $(2) release inputs, $(3) targets, $(4) tests. The tests run without an
+# X display whatever the shell has, so that a launcher whose release shows message boxes
+# never waits for a click in them; e2e_visible starts a display of its own.
 define configured_build
 	$(call configured_configure,$(1),$(2))
 	cmake --build $(1) --target $(3)
-	ctest --test-dir $(1) --output-on-failure -R '^($(4))$$'
+	env -u DISPLAY ctest --test-dir $(1) --output-on-failure -R '^($(4))$$'
 endef
 
 # Printed by make itself: the line holds quotes of every kind.

@@ -15,6 +15,11 @@ namespace {
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr std::u16string_view set_aside_suffix = u".1";
 
+// The longest path a file call takes: a UNICODE_STRING holds at most 32767 units. Windows
+// refuses a longer one; Wine cuts it short and opens the file of the shorter name, so it is
+// refused here before any call.
+constexpr std::size_t longest_path = 32767;
+
 // kernel32's functions that only the log needs, found at run time: the launcher's import
 // table stays the same with a log as without one.
 struct LogFunctions {
@@ -118,7 +123,7 @@ UniqueFileHandle open_runtime_log(const NativePath& path, std::uint64_t limit)
     if (!wide) return {};
     // Past MAX_PATH the file calls need the verbatim form; one too long even for that fails.
     Result<std::u16string> prepared = to_extended_length_form(std::move(*wide), false);
-    if (!prepared) return {};
+    if (!prepared || prepared->size() + set_aside_suffix.size() > longest_path) return {};
 
     const LogFunctions functions;
     set_aside_if_larger(functions, *prepared, limit);
