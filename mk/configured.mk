@@ -57,7 +57,7 @@ CONFIGURED_SMALL_PNG_INPUTS := \
 # test names for ctest -R, separated by |). The other two check only the image.
 CONFIGURED_TARGETS := TovarnLauncher unit_tests win_tests image_tests e2e_tests e2e_stress_tests \
     e2e_forwarding_tests e2e_visible_tests
-CONFIGURED_TESTS := unit|win|image|image_reproducible|e2e.*
+CONFIGURED_TESTS := unit|win|image|image_reproducible|image_imports_without_visible|e2e.*
 
 configured_configure = cmake -S $(CURDIR) -B $(1) -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
