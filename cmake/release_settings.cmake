@@ -133,14 +133,21 @@ if(NOT TOVARN_RUNTIME_LOG STREQUAL "")
         tovarn_refuse(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}"
             "ends with a dot or a space, which Windows drops from a file name")
     endif()
-    # Each component written out in full, as Windows reads it for a device name: the name
-    # before its first dot, without the spaces at its end.
-    string(REGEX REPLACE "[\\/]" ";" components "${TOVARN_RUNTIME_LOG}")
+    # Each component as Windows reads it for a device name: the name before its first dot,
+    # without the spaces at its end, as far as the template spells it out before a token.
+    # (A ; stands in for a list separator while the components are taken apart.)
+    string(ASCII 1 semicolon)
+    string(REPLACE ";" "${semicolon}" components "${TOVARN_RUNTIME_LOG}")
+    string(REGEX REPLACE "[\\/]" ";" components "${components}")
     foreach(component IN LISTS components)
-        if(component MATCHES "[{}]")
-            continue()
+        string(REPLACE "${semicolon}" ";" component "${component}")
+        string(REGEX MATCH "^([^{}]|{{|}})+" literal "${component}")
+        if(NOT literal STREQUAL component AND NOT literal MATCHES "\\.")
+            continue()  # the name's end comes from a token
         endif()
-        string(REGEX REPLACE "\\..*$" "" device "${component}")
+        string(REPLACE "{{" "{" literal "${literal}")
+        string(REPLACE "}}" "}" literal "${literal}")
+        string(REGEX REPLACE "\\..*$" "" device "${literal}")
         string(REGEX REPLACE " +$" "" device "${device}")
         string(TOUPPER "${device}" device)
         if(device MATCHES "^(CON|PRN|AUX|NUL|CONIN\\$|CONOUT\\$)$" OR device MATCHES "^(COM|LPT)([1-9]|¹|²|³)$")

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -174,6 +175,9 @@ TEST_F(VisibleTest, FatalFailureShowsItsReportInABoxOnlyWhenTheReleaseAsks)
             continue;
         }
         ASSERT_TRUE(watched.box) << "no box appeared; " << how_it_ended(watched.ended);
+        // What the box said, for the test's log.
+        std::printf("  the box \"%s\" read:\n%s\n", narrow(watched.box->title).c_str(),
+                    narrow(watched.box->text).c_str());
         EXPECT_TRUE(watched.ran_on_while_shown) << "the launcher ended while its box was up";
         EXPECT_EQ(printable(watched.box->title), printable(title()));
         // Without a backtrace the note line about the variable is left out; a backtrace stays.
