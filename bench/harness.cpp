@@ -8,7 +8,8 @@
 //   bench_harness wait  <app folder> <rounds> <short ms> <long ms> <out.tsv>
 //
 // The app folder holds TovarnLauncher.exe, minimal.exe, launch.bat and jre\bin\javaw.exe
-// (the stand-in runtime). One line per run goes to out.tsv; nothing is summarised here.
+// (the stand-in runtime), and Compared.exe when another build's launcher is compared (E).
+// One line per run goes to out.tsv; nothing is summarised here.
 #include <windows.h>
 #include <psapi.h>
 #include <winternl.h>
@@ -137,6 +138,8 @@ std::vector<Variant> variants_for(const std::wstring& folder)
          L"cmd.exe /c \"\"" + folder + L"\\launch.bat\"\""},
         {'D', "TovarnLauncher.exe", folder + L"\\TovarnLauncher.exe",
          L"\"" + folder + L"\\TovarnLauncher.exe\""},
+        // Another build's launcher, compared with the default one (run.py --compare).
+        {'E', "Compared.exe", folder + L"\\Compared.exe", L"\"" + folder + L"\\Compared.exe\""},
     };
 }
 
@@ -322,7 +325,7 @@ int main(int argc, char** argv)
         const int rounds = std::atoi(argv[4]);
         FILE* out = std::fopen(argv[5], "w");
         if (out == nullptr) die("fopen");
-        // The order of one round (letters A to D, each once), or several rounds' orders
+        // The order of one round (letters A to E, each at most once), or several rounds' orders
         // separated by commas and taken in turn; and a pause before each start.
         const std::string orders = argc == 8 ? argv[6] : "ABCD";
         const DWORD pause_ms = argc == 8 ? static_cast<DWORD>(std::atol(argv[7])) : 0;

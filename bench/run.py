@@ -151,6 +151,34 @@ def wait_section(rows, short_ms, long_ms, out):
     return cpu, mem
 
 
+# --- another build against the default one ---------------------------------------------
+
+def compare_section(rows, control_rows, compared, pause_ms, out):
+    """(e), another build's launcher, against (d), the default one, run by turns."""
+    def medians(sel):
+        return {k: (statistics.median(float(r["latency_us"]) for r in sel if r["variant"] == k),
+                    statistics.median(float(r["round_trip_us"]) for r in sel if r["variant"] == k))
+                for k in ("D", "E")}
+    med = medians(rows)
+    count = len([r for r in rows if r["variant"] == "E"])
+    out.append("### 6. Another build's launcher against the default one\n")
+    out.append(f"(e) is `{compared}`, laid out beside (d) as `Compared.exe`; {count} counted runs of each, "
+               f"by turns (d e, then e d), with a pause of {pause_ms} ms before each start.\n")
+    out.append("| program | latency median ms | round trip median ms |")
+    out.append("|---|---:|---:|")
+    out.append(f"| (d) TovarnLauncher.exe | {ms(med['D'][0])} | {ms(med['D'][1])} |")
+    out.append(f"| (e) the compared build | {ms(med['E'][0])} | {ms(med['E'][1])} |")
+    out.append("")
+    ratio = (med["E"][0] / med["D"][0], med["E"][1] / med["D"][1])
+    out.append(f"(e)/(d): {ratio[0]:.3f} in latency, {ratio[1]:.3f} in round trip.\n")
+    if control_rows:
+        control = medians(control_rows)
+        control_ratio = (control["E"][0] / control["D"][0], control["E"][1] / control["D"][1])
+        out.append(f"Control run (the default launcher also in (e)'s place, same order, same counts): "
+                   f"(e)/(d) = {control_ratio[0]:.3f} in latency, {control_ratio[1]:.3f} in round trip.\n")
+    return ratio
+
+
 # --- size -------------------------------------------------------------------------------
 
 def pe_sections(path):
@@ -356,6 +384,9 @@ def main():
     ap.add_argument("--results", default=TOP / "bench" / "RESULTS.md", type=Path)
     ap.add_argument("--no-append", action="store_true")
     ap.add_argument("--no-control", dest="control", action="store_false")
+    # Another build's launcher, whose start is compared with the default one's (e)/(d).
+    ap.add_argument("--compare", type=Path)
+    ap.add_argument("--compare-rounds", type=int, default=60)
     args = ap.parse_args()
 
     began = time.time()
@@ -397,6 +428,18 @@ def main():
         print(f"Control, the minimal launcher in both places: {total_runs} runs...", flush=True)
         run_wine(args.prefix, harness, "start", wine_path(control), args.warm_up, args.rounds,
                  wine_path(control_tsv), "ABCD", args.pause_ms)
+    compare_tsv = args.work / "compare.tsv"
+    compare_control_tsv = args.work / "compare-control.tsv"
+    if args.compare:
+        print(f"Another build against the default one: {(args.warm_up + args.compare_rounds) * 2} runs...",
+              flush=True)
+        shutil.copy(args.compare, app / "Compared.exe")
+        run_wine(args.prefix, harness, "start", wine_path(app), args.warm_up, args.compare_rounds,
+                 wine_path(compare_tsv), "DE,ED", args.pause_ms)
+        if args.control:
+            shutil.copy(args.launcher, app / "Compared.exe")
+            run_wine(args.prefix, harness, "start", wine_path(app), args.warm_up, args.compare_rounds,
+                     wine_path(compare_control_tsv), "DE,ED", args.pause_ms)
     print(f"Waiting: {args.wait_rounds * 4} runs of {args.short_ms} and {args.long_ms} ms...", flush=True)
     run_wine(args.prefix, harness, "wait", wine_path(app), args.wait_rounds, args.short_ms, args.long_ms,
              wine_path(wait_tsv))
@@ -428,6 +471,11 @@ def main():
     cpu, mem = wait_section(read_tsv(wait_tsv), args.short_ms, args.long_ms, out)
     size, groups, dlls = size_section(args.launcher, args.map, out)
     verdicts = growth_section(growth_json, out)
+    compare_ratio = None
+    if args.compare:
+        compare_ratio = compare_section(read_tsv(compare_tsv),
+                                        read_tsv(compare_control_tsv) if args.control else None,
+                                        os.path.relpath(args.compare, TOP), args.pause_ms, out)
 
     # Targets.
     out.append("### Targets\n")
@@ -454,6 +502,10 @@ def main():
                f"{verdict(abs(delta) <= noise and d_long[0] <= tick_us)} |")
     out.append(f"| size ≤ 128 KiB with the icon (aim 64 KiB) | {size:,} bytes = {size / 1024:.1f} KiB | "
                f"{verdict(size <= 128 * 1024)}{', aim met' if size <= 64 * 1024 else ', aim missed'} |")
+    if compare_ratio:
+        for i, what in enumerate(("latency", "round trip")):
+            out.append(f"| (e)/(d) ≤ 1.03, {what}: {os.path.relpath(args.compare, TOP)} | {compare_ratio[i]:.3f} | "
+                       f"{verdict(compare_ratio[i] <= 1.03)} |")
     for name, (growth, sorted_block) in verdicts.items():
         out.append(f"| growth per item flat: {name} | largest / 1,000: {growth:.2f}"
                    f"{' per log2 n' if sorted_block else ''} | {verdict(growth <= 1.5)} |")
