@@ -118,6 +118,7 @@ struct Watched {
     Ended ended;
     std::optional<Box> box;
     bool ran_on_while_shown = false;  // the launcher had not ended while its box was up
+    bool in_foreground = false;       // the box was the foreground window
 };
 
 Watched run_watching_boxes(const std::wstring& launcher, const Launch& launch, bool expect_box)
@@ -133,6 +134,7 @@ Watched run_watching_boxes(const std::wstring& launcher, const Launch& launch, b
             watched.box = boxes::wait_for_box(started.running.process_id, started.running.process.get(), box_bound_ms);
             if (watched.box) {
                 watched.ran_on_while_shown = !has_ended(started.running.process.get());
+                watched.in_foreground = GetForegroundWindow() == watched.box->window;
                 boxes::dismiss(*watched.box);
             }
         } else if (boxes::showed_a_box_until_it_ended(started.running.process_id, started.running.process.get(),
@@ -179,6 +181,7 @@ TEST_F(VisibleTest, FatalFailureShowsItsReportInABoxOnlyWhenTheReleaseAsks)
         std::printf("  the box \"%s\" read:\n%s\n", narrow(watched.box->title).c_str(),
                     narrow(watched.box->text).c_str());
         EXPECT_TRUE(watched.ran_on_while_shown) << "the launcher ended while its box was up";
+        EXPECT_TRUE(watched.in_foreground);
         EXPECT_EQ(printable(watched.box->title), printable(title()));
         // Without a backtrace the note line about the variable is left out; a backtrace stays.
         const std::string shown = c.backtrace ? report : header;
@@ -198,6 +201,7 @@ TEST_F(VisibleTest, AbsentRuntimeShowsTheReleasesTextOnlyWhenItHasOne)
     }
     ASSERT_TRUE(watched.box) << "no box appeared; " << how_it_ended(watched.ended);
     EXPECT_TRUE(watched.ran_on_while_shown);
+    EXPECT_TRUE(watched.in_foreground);
     EXPECT_EQ(printable(watched.box->title), printable(title()));
     EXPECT_EQ(printable(watched.box->text), printable(expected::wide(visible->runtime_missing_text)));
 }
