@@ -161,6 +161,14 @@ def compare_section(rows, control_rows, compared, pause_ms, out):
                 for k in ("D", "E")}
     med = medians(rows)
     count = len([r for r in rows if r["variant"] == "E"])
+
+    def paired(sel):
+        # Each round's two starts follow each other: their ratio leaves out what drifts
+        # over the run (the machine's load), which the medians of the two columns keep.
+        rounds = {}
+        for r in sel:
+            rounds.setdefault(r["round"], {})[r["variant"]] = float(r["latency_us"])
+        return statistics.median(v["E"] / v["D"] for v in rounds.values() if "D" in v and "E" in v)
     out.append("### 6. Another build's launcher against the default one\n")
     out.append(f"(e) is `{compared}`, laid out beside (d) as `Compared.exe`; {count} counted runs of each, "
                f"by turns (d e, then e d), with a pause of {pause_ms} ms before each start.\n")
@@ -170,12 +178,15 @@ def compare_section(rows, control_rows, compared, pause_ms, out):
     out.append(f"| (e) the compared build | {ms(med['E'][0])} | {ms(med['E'][1])} |")
     out.append("")
     ratio = (med["E"][0] / med["D"][0], med["E"][1] / med["D"][1])
-    out.append(f"(e)/(d): {ratio[0]:.3f} in latency, {ratio[1]:.3f} in round trip.\n")
+    out.append(f"(e)/(d): {ratio[0]:.3f} in latency, {ratio[1]:.3f} in round trip; the median of each "
+               f"round's own (e)/(d), in latency: {paired(rows):.3f}.\n")
     if control_rows:
         control = medians(control_rows)
         control_ratio = (control["E"][0] / control["D"][0], control["E"][1] / control["D"][1])
         out.append(f"Control run (the default launcher also in (e)'s place, same order, same counts): "
-                   f"(e)/(d) = {control_ratio[0]:.3f} in latency, {control_ratio[1]:.3f} in round trip.\n")
+                   f"(e)/(d) = {control_ratio[0]:.3f} in latency, {control_ratio[1]:.3f} in round trip; "
+                   f"each round's own, in latency: {paired(control_rows):.3f}. Its distance from 1 is what "
+                   "the method's noise alone gives.\n")
     return ratio
 
 
@@ -386,7 +397,8 @@ def main():
     ap.add_argument("--no-control", dest="control", action="store_false")
     # Another build's launcher, whose start is compared with the default one's (e)/(d).
     ap.add_argument("--compare", type=Path)
-    ap.add_argument("--compare-rounds", type=int, default=60)
+    # Many: a difference of a few per cent shows only through the noise of a shared machine.
+    ap.add_argument("--compare-rounds", type=int, default=200)
     args = ap.parse_args()
 
     began = time.time()

@@ -45,7 +45,7 @@ struct VisibleSettings {
     std::u16string_view runtime_log = {};
     std::uint64_t runtime_log_limit = default_runtime_log_limit;
 
-    // What does all of this.
+    // The code that does it: visible_run, which the generated settings name.
     const VisibleRun* run = nullptr;
 };
 

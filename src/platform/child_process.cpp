@@ -74,7 +74,7 @@ constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 }
 
 // The log takes an output stream's slot; a copy that cannot be made leaves the stream where
-// the plan put it, since the log never stops a launch.
+// the plan put it, since the log never stops a launch. One copy of the code for both slots.
 [[gnu::noinline]] void take_log_copy(UniqueHandle& slot, HANDLE log)
 {
     HANDLE copy = nullptr;
