@@ -47,27 +47,31 @@ bool is_disk_file(const LogFunctions& functions, HANDLE file)
     return functions.file_type != nullptr && functions.file_type(file) == FILE_TYPE_DISK;
 }
 
-// Sets the log aside when it is larger than the limit. The file renamed is the one measured:
-// the rename goes through the handle that measured it, not through the name. Of two launchers
-// that both found the log too large, the second then renames the same file, by now <path>.1,
-// onto itself, where a rename by name would move the first one's new log over it and lose
-// the old one. A rename that fails leaves the log where it is, to be appended to.
-void set_aside_if_larger(const LogFunctions& functions, const std::u16string& path,
-                         std::uint64_t limit)
+bool same_file(HANDLE one, HANDLE other)
 {
-    if (functions.set_information == nullptr) return;
+    BY_HANDLE_FILE_INFORMATION a{}, b{};
+    return system_calls.GetFileInformationByHandle(one, &a) &&
+           system_calls.GetFileInformationByHandle(other, &b) &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Sets aside the file that `log` has open, which was found larger than the limit; gives
+// whether the path now names another file, the one to append to from now on. The file
+// renamed is the one measured: the rename goes through a handle on the path only when that
+// handle is found to be on the same file, not through the name. Of two launchers that both
+// found the log too large, the second thus finds the path taken by the first one's new log,
+// or renames the old one, by now <path>.1, onto itself, where a rename by name would move
+// the new log over the old one and lose it. A rename that fails (<path>.1 is open in an
+// older runtime) leaves the log where it is, to be appended to.
+bool set_aside(const LogFunctions& functions, const std::u16string& path, HANDLE log)
+{
+    if (functions.set_information == nullptr) return false;
     UniqueFileHandle file(system_calls.CreateFileW(as_wide(path),
                                                    DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                                    share_all, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file || !is_disk_file(functions, file.get())) return;
-    FILE_STANDARD_INFO standard{};
-    if (!system_calls.GetFileInformationByHandleEx(file.get(), FileStandardInfo, &standard,
-                                                   sizeof standard)) {
-        return;
-    }
-    if (standard.Directory || static_cast<std::uint64_t>(standard.EndOfFile.QuadPart) <= limit) {
-        return;
-    }
+    if (!file) return GetLastError() == ERROR_FILE_NOT_FOUND;  // set aside by another
+    if (!same_file(file.get(), log)) return true;
 
     std::u16string target = path;
     target += set_aside_suffix;
@@ -79,8 +83,8 @@ void set_aside_if_larger(const LogFunctions& functions, const std::u16string& pa
     rename->RootDirectory = nullptr;
     rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(char16_t));
     std::memcpy(rename->FileName, target.c_str(), (target.size() + 1) * sizeof(char16_t));
-    (void)functions.set_information(file.get(), FileRenameInfo, rename,
-                                    static_cast<DWORD>(buffer.size()));
+    return functions.set_information(file.get(), FileRenameInfo, rename,
+                                     static_cast<DWORD>(buffer.size())) != FALSE;
 }
 
 // The folders above the file, from the top down; one that is there already, or cannot be
@@ -108,10 +112,20 @@ void make_folders(const LogFunctions& functions, const std::u16string& path)
 
 HANDLE open_for_appending(const std::u16string& path)
 {
-    // FILE_APPEND_DATA alone: every write, the runtime's through its copies too, goes to the
-    // end of the file as it is then, whoever else appends to it.
-    return system_calls.CreateFileW(as_wide(path), FILE_APPEND_DATA | SYNCHRONIZE, share_all,
-                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // FILE_APPEND_DATA without FILE_WRITE_DATA: every write, the runtime's through its copies
+    // too, goes to the end of the file as it is then, whoever else appends to it. Reading the
+    // attributes (the size) is allowed whatever sharing others asked for.
+    return system_calls.CreateFileW(as_wide(path), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                    share_all, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::uint64_t size_of(HANDLE file)
+{
+    FILE_STANDARD_INFO standard{};
+    if (!system_calls.GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
 }
 
 }  // namespace
@@ -126,14 +140,18 @@ UniqueFileHandle open_runtime_log(const NativePath& path, std::uint64_t limit)
     if (!prepared || prepared->size() + set_aside_suffix.size() > longest_path) return {};
 
     const LogFunctions functions;
-    set_aside_if_larger(functions, *prepared, limit);
-
     UniqueFileHandle log(open_for_appending(*prepared));
     if (!log && GetLastError() == ERROR_PATH_NOT_FOUND) {
         make_folders(functions, *prepared);
         log = UniqueFileHandle(open_for_appending(*prepared));
     }
     if (!log || !is_disk_file(functions, log.get())) return {};
+    // Set aside, the old file gives way to a new one; should that not open, the run goes on
+    // in the old one.
+    if (size_of(log.get()) > limit && set_aside(functions, *prepared, log.get())) {
+        UniqueFileHandle fresh(open_for_appending(*prepared));
+        if (fresh && is_disk_file(functions, fresh.get())) log = std::move(fresh);
+    }
 
     if (functions.local_time != nullptr && functions.process_id != nullptr) {
         SYSTEMTIME now{};

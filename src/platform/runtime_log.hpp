@@ -8,10 +8,10 @@
 
 namespace tovarn {
 
-// Opens the runtime's log for appending, in this order: a file larger than `limit` bytes
-// is set aside as <path>.1 (replacing an older one), the folders missing on the path are
-// created, the file is opened (made when it is not there) with every kind of sharing, and
-// one line marking this run is appended. The handle is the launcher's own and not
+// Opens the runtime's log for appending, in this order: the folders missing on the path are
+// created, the file is opened (made when it is not there) with every kind of sharing, a file
+// larger than `limit` bytes is set aside as <path>.1 (replacing an older one) and a new one
+// opened in its place, and one line marking this run is appended. The handle is the launcher's own and not
 // inheritable. Nothing here fails the launch: a path that names a device, a folder that
 // cannot be made or written, a path too long, a file that is no disk file, each gives an
 // empty handle, and the runtime's output then goes to the null device. A file that cannot

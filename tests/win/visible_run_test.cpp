@@ -342,15 +342,28 @@ TEST_F(LogFiles, MissingFoldersAreMadeAndEachRunAppendsItsMarker)
 BOOL (WINAPI* real_set_information)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD) = nullptr;
 std::u16string* racing_log = nullptr;
 
-// Another launcher sets the log aside first and starts a new one, between this one's
-// measuring and its rename.
+// Another launcher sets the log aside first and starts a new one: before this one opens the
+// path to rename what it measured, or between that and its rename.
+enum class Overtaken { Not, BeforeTheOpen, BeforeTheRename };
+Overtaken overtaken = Overtaken::Not;
+
+void other_launcher_sets_it_aside()
+{
+    MoveFileExW(wide(*racing_log), wide(*racing_log + u".1"), MOVEFILE_REPLACE_EXISTING);
+    write_bytes(*racing_log, "the other launcher's new log\n");
+}
+
 BOOL WINAPI overtaken_rename(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size)
 {
-    if (racing_log != nullptr && kind == FileRenameInfo) {
-        MoveFileExW(wide(*racing_log), wide(*racing_log + u".1"), MOVEFILE_REPLACE_EXISTING);
-        write_bytes(*racing_log, "the other launcher's new log\n");
-    }
+    if (overtaken == Overtaken::BeforeTheRename && kind == FileRenameInfo) other_launcher_sets_it_aside();
     return real_set_information(file, kind, information, size);
+}
+
+HANDLE WINAPI overtaken_open(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                             DWORD disposition, DWORD flags, HANDLE model)
+{
+    if (overtaken == Overtaken::BeforeTheOpen && (access & DELETE) != 0) other_launcher_sets_it_aside();
+    return ::CreateFileW(name, access, share, security, disposition, flags, model);
 }
 
 TEST_F(LogFiles, ALogLargerThanTheLimitIsSetAsideWhole)
@@ -365,20 +378,21 @@ TEST_F(LogFiles, ALogLargerThanTheLimitIsSetAsideWhole)
         std::uint64_t limit;
         bool older_there;
         bool older_held;
-        bool overtaken;
+        Overtaken overtaken;
         std::string log_after;
         std::string older_after;
     };
+    const std::string others = "the other launcher's new log\n";
     const Case cases[] = {
-        {"over the limit", 10, false, false, false, fixed_marker(), big},
-        {"at the limit", 11, false, false, false, big + fixed_marker(), "<none>"},
-        {"over it, replacing an older one", 10, true, false, false, fixed_marker(), big},
+        {"over the limit", 10, false, false, Overtaken::Not, fixed_marker(), big},
+        {"at the limit", 11, false, false, Overtaken::Not, big + fixed_marker(), "<none>"},
+        {"over it, replacing an older one", 10, true, false, Overtaken::Not, fixed_marker(), big},
         // The older one is open in a runtime that is still running: it cannot be replaced, and
         // the log is appended to as it is.
-        {"over it, the older one held", 10, true, true, false, big + fixed_marker(), "older\n"},
+        {"over it, the older one held", 10, true, true, Overtaken::Not, big + fixed_marker(), "older\n"},
         // Renamed by name, the other launcher's new log would replace the old log in .1.
-        {"overtaken by another launcher", 10, false, false, true,
-         "the other launcher's new log\n" + fixed_marker(), big},
+        {"overtaken before the rename", 10, false, false, Overtaken::BeforeTheRename, others + fixed_marker(), big},
+        {"overtaken before the open for it", 10, false, false, Overtaken::BeforeTheOpen, others + fixed_marker(), big},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -394,12 +408,15 @@ TEST_F(LogFiles, ALogLargerThanTheLimitIsSetAsideWhole)
         std::u16string race = log;
         real_set_information = reinterpret_cast<decltype(real_set_information)>(
             reinterpret_cast<void*>(real_lookup(GetModuleHandleW(L"kernel32.dll"), "SetFileInformationByHandle")));
-        racing_log = c.overtaken ? &race : nullptr;
+        racing_log = &race;
+        overtaken = c.overtaken;
         scope.overrides_["SetFileInformationByHandle"] = reinterpret_cast<FARPROC>(&overtaken_rename);
         {
+            const ScopedCall<decltype(system_calls.CreateFileW)> open{system_calls.CreateFileW, overtaken_open};
             UniqueFileHandle handle = open_runtime_log(NativePath{log}, c.limit);
             EXPECT_TRUE(handle);
         }
+        overtaken = Overtaken::Not;
         racing_log = nullptr;
         if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
         EXPECT_EQ(read_bytes(log), c.log_after);
