@@ -1,5 +1,8 @@
 #include "platform/environment.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace tovarn {
 
 namespace {
@@ -12,18 +15,53 @@ bool holds_nul(std::u16string_view text) { return text.find(u'\0') != std::u16st
 
 void EnvironmentMap::set(std::u16string_view name, std::u16string_view value)
 {
-    std::u16string key(name);
-    // The comparator may end the run by unwinding; both lookups leave the map untouched.
-    auto at = entries_.lower_bound(key);
-    if (at != entries_.end() && !entries_.key_comp()(key, at->first)) {
-        at->second.assign(value);
-    } else {
-        entries_.emplace_hint(at, std::move(key), std::u16string(value));
+    std::vector<Entry> entry;
+    entry.emplace_back(name, value);
+    set_all(std::move(entry));
+}
+
+void EnvironmentMap::set_all(std::vector<Entry> entries)
+{
+    // The present entries and then the new ones, in the order given, ordered by name; among
+    // equal names that order stays, so that a run of equal names begins with the one seen
+    // first and ends with the value set last. Indices are ordered rather than the entries,
+    // and a tie is broken by the index. The present entries are in order already, names
+    // unique: only the new ones are sorted, then the two merged, O(n + m log m) for n
+    // present and m new. (32-bit indices: an environment block of 2^32 entries would not
+    // fit in memory.)
+    const std::size_t present = entries_.size();
+    const auto entry = [&](std::uint32_t index) -> Entry& {
+        return index < present ? entries_[index] : entries[index - present];
+    };
+    const auto before = [&](std::uint32_t a, std::uint32_t b) {
+        const std::weak_ordering names = compare_(entry(a).first, entry(b).first);
+        return names < 0 || (names == 0 && a < b);
+    };
+    std::vector<std::uint32_t> indices(present + entries.size());
+    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint32_t>(i);
+    const auto new_ones = indices.begin() + static_cast<std::ptrdiff_t>(present);
+    std::sort(new_ones, indices.end(), before);
+    std::vector<std::uint32_t> order(indices.size());
+    std::merge(indices.begin(), new_ones, new_ones, indices.end(), order.begin(), before);
+
+    // Where each run of equal names begins, found before anything is moved: the comparator
+    // may end the run by unwinding, and the map stays untouched until the last line.
+    std::vector<char> begins_run(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        begins_run[i] = i == 0 || compare_(entry(order[i - 1]).first, entry(order[i]).first) != 0;
     }
+    std::vector<Entry> merged;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Entry& next = entry(order[i]);
+        if (begins_run[i]) merged.emplace_back(std::move(next.first), std::u16string());
+        merged.back().second = std::move(next.second);
+    }
+    entries_ = std::move(merged);
 }
 
 void add_environment_entries(EnvironmentMap& map, const char16_t* block)
 {
+    std::vector<EnvironmentMap::Entry> entries;
     for (const char16_t* entry = block; *entry != u'\0';) {
         const std::u16string_view text(entry);
         entry += text.size() + 1;
@@ -32,8 +70,9 @@ void add_environment_entries(EnvironmentMap& map, const char16_t* block)
         // of drive C:) begin with the separator.
         const std::size_t at = text.find(separator, 1);
         if (at == std::u16string_view::npos) continue;
-        map.set(text.substr(0, at), text.substr(at + 1));
+        entries.emplace_back(text.substr(0, at), text.substr(at + 1));
     }
+    map.set_all(std::move(entries));
 }
 
 Result<std::u16string> build_environment_block(const EnvironmentMap& map)
