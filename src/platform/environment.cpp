@@ -1,7 +1,7 @@
 #include "platform/environment.hpp"
 
 #include <algorithm>
-#include <cstdint>
+#include <cstddef>
 
 namespace tovarn {
 
@@ -22,39 +22,34 @@ void EnvironmentMap::set(std::u16string_view name, std::u16string_view value)
 
 void EnvironmentMap::set_all(std::vector<Entry> entries)
 {
-    // The present entries and then the new ones, in the order given, ordered by name; among
-    // equal names that order stays, so that a run of equal names begins with the one seen
-    // first and ends with the value set last. Indices are ordered rather than the entries,
-    // and a tie is broken by the index. The present entries are in order already, names
-    // unique: only the new ones are sorted, then the two merged, O(n + m log m) for n
-    // present and m new. (32-bit indices: an environment block of 2^32 entries would not
-    // fit in memory.)
-    const std::size_t present = entries_.size();
-    const auto entry = [&](std::uint32_t index) -> Entry& {
-        return index < present ? entries_[index] : entries[index - present];
-    };
-    const auto before = [&](std::uint32_t a, std::uint32_t b) {
-        const std::weak_ordering names = compare_(entry(a).first, entry(b).first);
-        return names < 0 || (names == 0 && a < b);
-    };
-    std::vector<std::uint32_t> indices(present + entries.size());
-    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint32_t>(i);
-    const auto new_ones = indices.begin() + static_cast<std::ptrdiff_t>(present);
-    std::sort(new_ones, indices.end(), before);
-    std::vector<std::uint32_t> order(indices.size());
-    std::merge(indices.begin(), new_ones, new_ones, indices.end(), order.begin(), before);
-
-    // Where each run of equal names begins, found before anything is moved: the comparator
-    // may end the run by unwinding, and the map stays untouched until the last line.
-    std::vector<char> begins_run(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        begins_run[i] = i == 0 || compare_(entry(order[i - 1]).first, entry(order[i]).first) != 0;
+    // The entries are put in order through pointers to them: the present ones, in order
+    // already with each name once, then the new ones, sorted by name with a tie broken by
+    // their place in the list, so that a run of equal new names keeps the order given.
+    std::vector<Entry*> order(entries_.size() + entries.size());
+    const auto new_ones = order.begin() + static_cast<std::ptrdiff_t>(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) order[i] = &entries_[i];
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        new_ones[static_cast<std::ptrdiff_t>(i)] = &entries[i];
     }
+    std::sort(new_ones, order.end(), [this](const Entry* a, const Entry* b) {
+        const std::weak_ordering names = compare_(a->first, b->first);
+        return names < 0 || (names == 0 && a < b);
+    });
+    // Merged, a present entry before the new ones of its name.
+    std::vector<Entry*> merged_order(order.size());
+    std::merge(order.begin(), new_ones, new_ones, order.end(), merged_order.begin(),
+               [this](const Entry* a, const Entry* b) { return compare_(a->first, b->first) < 0; });
+
+    // Each run of equal names becomes one entry: the first name, the last value. A failing
+    // comparison ends the run by unwinding from here, and the map, some of its strings
+    // moved away, is only destroyed.
     std::vector<Entry> merged;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        Entry& next = entry(order[i]);
-        if (begins_run[i]) merged.emplace_back(std::move(next.first), std::u16string());
-        merged.back().second = std::move(next.second);
+    for (Entry* next : merged_order) {
+        if (merged.empty() || compare_(merged.back().first, next->first) != 0) {
+            merged.push_back(std::move(*next));
+        } else {
+            merged.back().second = std::move(next->second);
+        }
     }
     entries_ = std::move(merged);
 }

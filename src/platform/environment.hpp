@@ -27,8 +27,8 @@ public:
     void set(std::u16string_view name, std::u16string_view value);
 
     // Every entry in turn, as set would take them one after the other: the new entries are
-    // collected, sorted and merged with the present ones, O(n + m log m) for n present and
-    // m new.
+    // sorted and merged with the present ones, O(n + m log m) for n present and m new. A
+    // comparator that ends the run by unwinding leaves the map to be destroyed, not read.
     void set_all(std::vector<Entry> entries);
 
     [[nodiscard]] auto begin() const { return entries_.begin(); }
