@@ -410,12 +410,12 @@ TEST_F(VersionBlock, TranslationIsLanguageNeutralUtf16) {
 // --- Size ---------------------------------------------------------------------------------
 
 // The budgets. The figure below is the default build's image without its resource section,
-// as measured: 100,352 bytes in all, of which the resource section takes 25,600 (the icon
-// and the version block), leaving 74,752 of code, data and headers. The default build
+// as measured: 99,840 bytes in all, of which the resource section takes 25,600 (the icon
+// and the version block), leaving 74,240 of code, data and headers. The default build
 // checks that the figure is still its own, within a little, so that it moves with the
 // launcher and carries the configured builds' budget with it: a configured build's image
 // without its resource section may be up to 8 KiB larger, whatever its icon.
-constexpr std::size_t default_without_resources = 74'752;
+constexpr std::size_t default_without_resources = 74'240;
 constexpr std::size_t configured_allowance = 8 * 1024;
 constexpr std::size_t configured_without_resources_limit =
     default_without_resources + configured_allowance;
