@@ -8,7 +8,9 @@
 //   bench_harness wait  <app folder> <rounds> <short ms> <long ms> <out.tsv>
 //
 // The app folder holds TovarnLauncher.exe, minimal.exe, launch.bat and jre\bin\javaw.exe
-// (the stand-in runtime). One line per run goes to out.tsv; nothing is summarised here.
+// (the stand-in runtime), and for the comparison of two launchers in one folder
+// TovarnLauncher-compared.exe, a launcher of another build (E). One line per run goes to
+// out.tsv; nothing is summarised here.
 #include <windows.h>
 #include <psapi.h>
 #include <winternl.h>
@@ -24,7 +26,7 @@
 namespace {
 
 struct Variant {
-    char key;              // A, B, C, D as in the report
+    char key;              // A to E as in the report
     const char* name;
     std::wstring program;  // lpApplicationName
     std::wstring command_line;
@@ -137,6 +139,8 @@ std::vector<Variant> variants_for(const std::wstring& folder)
          L"cmd.exe /c \"\"" + folder + L"\\launch.bat\"\""},
         {'D', "TovarnLauncher.exe", folder + L"\\TovarnLauncher.exe",
          L"\"" + folder + L"\\TovarnLauncher.exe\""},
+        {'E', "compared launcher", folder + L"\\TovarnLauncher-compared.exe",
+         L"\"" + folder + L"\\TovarnLauncher-compared.exe\""},
     };
 }
 
@@ -322,8 +326,8 @@ int main(int argc, char** argv)
         const int rounds = std::atoi(argv[4]);
         FILE* out = std::fopen(argv[5], "w");
         if (out == nullptr) die("fopen");
-        // The order of one round (letters A to D, each once), or several rounds' orders
-        // separated by commas and taken in turn; and a pause before each start.
+        // The order of one round (letters A to E, each at most once), or several rounds'
+        // orders separated by commas and taken in turn; and a pause before each start.
         const std::string orders = argc == 8 ? argv[6] : "ABCD";
         const DWORD pause_ms = argc == 8 ? static_cast<DWORD>(std::atol(argv[7])) : 0;
         std::vector<std::string> order_list;
@@ -337,6 +341,10 @@ int main(int argc, char** argv)
         for (int round = -warm_up; round < rounds; ++round) {
             const std::string& order = order_list[static_cast<std::size_t>(round + warm_up) % order_list.size()];
             for (char key : order) {
+                if (key < 'A' || key >= 'A' + static_cast<char>(variants.size())) {
+                    std::fprintf(stderr, "bench_harness: no program %c\n", key);
+                    return 2;
+                }
                 const Variant& variant = variants[static_cast<std::size_t>(key - 'A')];
                 if (pause_ms > 0) Sleep(pause_ms);
                 const Run run = bench.run(variant, 0, false);
