@@ -169,6 +169,24 @@ def built_launcher(build):
     return Path(cache["TOVARN_DIST_DIR"]) / (cache["TOVARN_OUTPUT_NAME"] + ".exe")
 
 
+def paired_ratio(rows, column):
+    """(e)/(d) from rounds that start both, one right after the other (the rows are in the
+    order of the starts): the median of the rounds' ratios, for the rounds that start (d)
+    first and for those that start (e) first apart, and the geometric mean of the two, in
+    which a bias of the place in the round cancels. Two starts close in time also cancel what
+    drifts over the run, such as other work on the machine."""
+    rounds = {}
+    for r in rows:
+        rounds.setdefault(int(r["round"]), []).append((r["variant"], float(r[column])))
+    ratios = {"D": [], "E": []}
+    for pair in rounds.values():
+        values = dict(pair)
+        if len(pair) == 2 and values.keys() == {"D", "E"}:
+            ratios[pair[0][0]].append(values["E"] / values["D"])
+    d_first, e_first = statistics.median(ratios["D"]), statistics.median(ratios["E"])
+    return math.sqrt(d_first * e_first), d_first, e_first
+
+
 def compare_section(rows, control_rows, build, compared, rounds, pause_ms, out):
     """The compared launcher (e) against the default one (d), started from the same folder."""
     out.append(f"### 6. The launcher of `{os.path.relpath(build, TOP)}` against the default one\n")
@@ -178,26 +196,30 @@ def compare_section(rows, control_rows, build, compared, rounds, pause_ms, out):
                f"taken in turn, with a pause of {pause_ms} ms before each start.\n")
     out.append("| program | latency median ms | min | max | round trip median ms | min | max |")
     out.append("|---|---:|---:|---:|---:|---:|---:|")
-    med = {}
     for key, name in (("D", NAMES["D"]), ("E", "(e) the compared launcher")):
         sel = [r for r in rows if r["variant"] == key]
         lat = stats([float(r["latency_us"]) for r in sel])
         rt = stats([float(r["round_trip_us"]) for r in sel])
-        med[key] = (lat[0], rt[0])
         out.append(f"| {name} | {ms(lat[0])} | {ms(lat[1])} | {ms(lat[2])} | "
                    f"{ms(rt[0])} | {ms(rt[1])} | {ms(rt[2])} |")
     out.append("")
-    ratio = (med["E"][0] / med["D"][0], med["E"][1] / med["D"][1])
-    control = []
-    for column in ("latency_us", "round_trip_us"):
-        d = statistics.median(float(r[column]) for r in control_rows if r["variant"] == "D")
-        e = statistics.median(float(r[column]) for r in control_rows if r["variant"] == "E")
-        control.append(e / d)
-    out.append(f"(e)/(d), ratio of medians: {ratio[0]:.3f} in latency, {ratio[1]:.3f} in round trip. "
-               f"Control run (the default launcher in both places, same order, same counts): "
-               f"{control[0]:.3f} in latency, {control[1]:.3f} in round trip; its distance from 1 "
-               "is what position and noise alone give.\n")
-    return ratio, control
+    out.append("(e)/(d) is taken round by round, from the two starts of each round: the median of "
+               "the rounds that start (d) first, that of the rounds that start (e) first, and their "
+               "geometric mean, in which the place in the round cancels. The control run has the "
+               "default launcher in both places, with the same order and counts: its distance "
+               "from 1 is what the method and the noise of this run alone give.\n")
+    out.append("| (e)/(d) | latency | round trip | control, latency | control, round trip |")
+    out.append("|---|---:|---:|---:|---:|")
+    figures = {}
+    for label, which in (("(d) first", 1), ("(e) first", 2), ("**both orders**", 0)):
+        cells = []
+        for data in (rows, control_rows):
+            for column in ("latency_us", "round_trip_us"):
+                cells.append(paired_ratio(data, column)[which])
+        figures[which] = cells
+        out.append(f"| {label} | " + " | ".join(f"{c:.3f}" for c in cells) + " |")
+    out.append("")
+    return figures[0][0], figures[0][2]
 
 
 # --- size -------------------------------------------------------------------------------
@@ -437,7 +459,7 @@ def main():
     # that its latency may exceed the default's by (as a ratio), and the rounds.
     ap.add_argument("--compare", type=Path)
     ap.add_argument("--compare-target", type=float, default=1.02)
-    ap.add_argument("--compare-rounds", type=int, default=100)
+    ap.add_argument("--compare-rounds", type=int, default=150)
     args = ap.parse_args()
 
     began = time.time()
@@ -558,8 +580,8 @@ def main():
                f"{verdict(size <= 128 * 1024)}{', aim met' if size <= 64 * 1024 else ', aim missed'} |")
     if compared:
         out.append(f"| (e)/(d) ≤ {args.compare_target:.2f}, latency: `{os.path.relpath(args.compare, TOP)}` "
-                   f"against the default | {compare_ratio[0]:.3f} (control {compare_control_ratio[0]:.3f}) | "
-                   f"{verdict(compare_ratio[0] <= args.compare_target)} |")
+                   f"against the default | {compare_ratio:.3f} (control {compare_control_ratio:.3f}) | "
+                   f"{verdict(compare_ratio <= args.compare_target)} |")
     for name, (growth, sorted_block) in verdicts.items():
         out.append(f"| growth per item flat: {name} | largest / 1,000: {growth:.2f}"
                    f"{' per log2 n' if sorted_block else ''} | {verdict(growth <= 1.5)} |")
