@@ -190,8 +190,9 @@ def paired_ratio(rows, column):
 def compare_section(rows, control_rows, build, compared, rounds, pause_ms, out):
     """The compared launcher (e) against the default one (d), started from the same folder."""
     out.append(f"### 6. The launcher of `{os.path.relpath(build, TOP)}` against the default one\n")
-    out.append(f"(e) is `{os.path.relpath(compared, TOP)}` ({Path(compared).stat().st_size:,} bytes), "
-               "copied beside (d) into the same folder, so that both find the same runtime. "
+    out.append(f"(e) is `{os.path.relpath(compared, TOP)}` ({Path(compared).stat().st_size:,} bytes). "
+               "Each launcher lies in an application folder of its own (`Compare D`, `Compare E`) "
+               "under the name `TovarnLauncher.exe`, with the same stand-in runtime. "
                f"Counted runs per program: {rounds} (after the warm-up), in rounds of D E and E D "
                f"taken in turn, with a pause of {pause_ms} ms before each start.\n")
     out.append("| program | latency median ms | min | max | round trip median ms | min | max |")
@@ -484,12 +485,15 @@ def main():
     control = args.work / "Control App"
     lay_out(app, args.launcher)
     lay_out(control, args.win_build / "bench_minimal.exe")
+    # Each launcher of the comparison in a folder of its own, under the same file name, the
+    # two folders' names of the same length: the two starts differ in the launcher alone.
     compared = built_launcher(args.compare) if args.compare else None
-    compare_control = args.work / "Compare Control App"
+    compare_folders = {name: args.work / name for name in ("Compare D", "Compare E", "Control D", "Control E")}
     if compared:
-        shutil.copy(compared, app / "TovarnLauncher-compared.exe")
-        lay_out(compare_control, args.launcher)
-        shutil.copy(args.launcher, compare_control / "TovarnLauncher-compared.exe")
+        lay_out(compare_folders["Compare D"], args.launcher)
+        lay_out(compare_folders["Compare E"], compared)
+        lay_out(compare_folders["Control D"], args.launcher)
+        lay_out(compare_folders["Control E"], args.launcher)
 
     if not (args.prefix / "drive_c").exists():
         print("Preparing the benchmarks' Wine prefix...", flush=True)
@@ -513,10 +517,10 @@ def main():
         runs = (args.warm_up + args.compare_rounds) * 2
         print(f"{os.path.relpath(args.compare, TOP)} against the default launcher: {runs} runs, "
               f"and as many for the control...", flush=True)
-        run_wine(args.prefix, harness, "start", wine_path(app), args.warm_up, args.compare_rounds,
-                 wine_path(compare_tsv), "DE,ED", args.pause_ms)
-        run_wine(args.prefix, harness, "start", wine_path(compare_control), args.warm_up,
-                 args.compare_rounds, wine_path(compare_control_tsv), "DE,ED", args.pause_ms)
+        for run_name, tsv in (("Compare", compare_tsv), ("Control", compare_control_tsv)):
+            run_wine(args.prefix, harness, "start", wine_path(compare_folders[f"{run_name} D"]),
+                     args.warm_up, args.compare_rounds, wine_path(tsv), "DE,ED", args.pause_ms,
+                     wine_path(compare_folders[f"{run_name} E"]))
     print(f"Waiting: {args.wait_rounds * 4} runs of {args.short_ms} and {args.long_ms} ms...", flush=True)
     run_wine(args.prefix, harness, "wait", wine_path(app), args.wait_rounds, args.short_ms, args.long_ms,
              wine_path(wait_tsv))
