@@ -499,7 +499,8 @@ TEST(FatalReport, DbghelpBesideTheProgramIsNotLoaded)
         EXPECT_EQ(child.exit_code, 101u);
         EXPECT_EQ(child.error.find(marker), std::string::npos) << child.error;
         // The system's dbghelp did the work.
-        EXPECT_NE(child.error.find(": " + std::string(probe_inner_name) + " (0x"), std::string::npos) << child.error;
+        const std::string named = ": " + std::string(probe_inner_name) + " (0x";
+        EXPECT_NE(child.error.find(named), std::string::npos) << child.error;
     }
     DeleteFileW(program.c_str());
     DeleteFileW(planted.c_str());
