@@ -155,18 +155,46 @@ def wait_section(rows, short_ms, long_ms, out):
 
 # --- two launchers compared -------------------------------------------------------------
 
+def build_cache(build):
+    """The release inputs of a build folder that the comparison needs, as its cache holds them."""
+    cache = {}
+    for line in (Path(build) / "CMakeCache.txt").read_text(errors="replace").splitlines():
+        m = re.match(r"^(TOVARN_DIST_DIR|TOVARN_OUTPUT_NAME|TOVARN_WORKING_FOLDER):[A-Z]+=(.*)$", line)
+        if m:
+            cache[m.group(1)] = m.group(2)
+    return cache
+
+
 def built_launcher(build):
     """The launcher that a build folder makes, <TOVARN_DIST_DIR>/<TOVARN_OUTPUT_NAME>.exe, as
     its cache names them."""
-    cache = {}
-    for line in (Path(build) / "CMakeCache.txt").read_text(errors="replace").splitlines():
-        m = re.match(r"^(TOVARN_DIST_DIR|TOVARN_OUTPUT_NAME):[A-Z]+=(.*)$", line)
-        if m:
-            cache[m.group(1)] = m.group(2)
+    cache = build_cache(build)
     missing = {"TOVARN_DIST_DIR", "TOVARN_OUTPUT_NAME"} - cache.keys()
     if missing:
         sys.exit(f"run.py: {build} is not a configured launcher build (no {', '.join(sorted(missing))})")
     return Path(cache["TOVARN_DIST_DIR"]) / (cache["TOVARN_OUTPUT_NAME"] + ".exe")
+
+
+def make_working_folder(prefix, build, app):
+    """A build that names a working folder fails to start its runtime where that folder does
+    not exist: the folder is made for the comparison, its template expanded as the launcher
+    in `app` would expand it in the prefix ({app}, {env:NAME}, {{ and }})."""
+    template = build_cache(build).get("TOVARN_WORKING_FOLDER", "")
+    if not template:
+        return
+
+    def variable(name):
+        out = subprocess.run([str(TOP / "tools" / "wine-run"), "cmd", "/c", f"echo %{name}%"],
+                             env=wine_env(prefix), check=True, capture_output=True, text=True)
+        value = out.stdout.strip()
+        return "" if value == f"%{name}%" else value
+
+    folder = re.sub(r"\{\{|\}\}|\{app\}|\{env:([^}]*)\}",
+                    lambda m: {"{{": "{", "}}": "}", "{app}": wine_path(app)}.get(m.group(0))
+                    or variable(m.group(1)), template)
+    unix = subprocess.run([str(TOP / "tools" / "wine-run"), "winepath", "-u", folder],
+                          env=wine_env(prefix), check=True, capture_output=True, text=True)
+    Path(unix.stdout.strip()).mkdir(parents=True, exist_ok=True)
 
 
 def paired_ratio(rows, column):
@@ -499,6 +527,8 @@ def main():
         print("Preparing the benchmarks' Wine prefix...", flush=True)
         subprocess.run([str(TOP / "tools" / "wine-run"), "wineboot", "-i"], env=wine_env(args.prefix),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    if compared:
+        make_working_folder(args.prefix, args.compare, compare_folders["Compare E"])
     harness = args.win_build / "bench_harness.exe"
     start_tsv = args.work / "start.tsv"
     wait_tsv = args.work / "wait.tsv"
