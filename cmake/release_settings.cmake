@@ -152,10 +152,32 @@ function(tovarn_generate_release_settings source)
         set(TOVARN_SETTINGS_LISTS "\nnamespace {\n${settings_arrays}\n}  // namespace\n")
     endif()
     if(TOVARN_FORWARD_ARGUMENTS)
-        set(TOVARN_SETTINGS_INCLUDES "#include \"platform/launcher_arguments.hpp\"\n")
+        string(APPEND TOVARN_SETTINGS_INCLUDES "#include \"platform/launcher_arguments.hpp\"\n")
         set(forwarded launcher_arguments)
     else()
         set(forwarded nullptr)
+    endif()
+    # The console launcher starts java.exe with its own standard handles and keeps itself
+    # waiting through Ctrl+C; only its image holds the code of console control.
+    if(TOVARN_CONSOLE)
+        string(APPEND TOVARN_SETTINGS_INCLUDES "#include \"platform/console_control.hpp\"\n")
+        set(program console_program_file_name)
+        set(runtime_output StreamChoice::Inherit)
+        set(console_control &shared_console_control)
+    else()
+        set(program windowed_program_file_name)
+        set(runtime_output StreamChoice::Null)
+        set(console_control nullptr)
+    endif()
+    if(TOVARN_EXIT_STATUS STREQUAL "runtime")
+        set(exit_status ExitStatus::Runtime)
+    else()
+        set(exit_status ExitStatus::Zero)
+    endif()
+    if(TOVARN_RESTART_CODE_VALUE STREQUAL "")
+        set(restart_code std::nullopt)
+    else()
+        set(restart_code "${TOVARN_RESTART_CODE_VALUE}u")
     endif()
     tovarn_u16_literal(main_class "${TOVARN_MAIN_CLASS}")
     tovarn_u16_literal(working_folder "${TOVARN_WORKING_FOLDER}")
@@ -165,6 +187,12 @@ function(tovarn_generate_release_settings source)
         "    .runtime_options = ${runtime_options},\n"
         "    .forwarded_arguments = ${forwarded},\n"
         "    .user_options_files = ${user_options_files},\n"
-        "    .working_folder = ${working_folder},\n")
+        "    .working_folder = ${working_folder},\n"
+        "    .program_file_name = ${program},\n"
+        "    .runtime_stdout = ${runtime_output},\n"
+        "    .runtime_stderr = ${runtime_output},\n"
+        "    .console_control = ${console_control},\n"
+        "    .exit_status = ${exit_status},\n"
+        "    .restart_exit_code = ${restart_code},\n")
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src/release_settings.cpp.in ${source} @ONLY)
 endfunction()

@@ -2,7 +2,6 @@
 
 #include "platform/path_services.hpp"
 #include "release_settings.hpp"
-#include "report/entry.hpp"
 #include "run_sequence.hpp"
 
 // Whatever the C runtime prepared of the arguments is never read. A release that passes the
@@ -10,8 +9,6 @@
 // by the rules the runtime will split it by again; any other release does not look at it.
 int main()
 {
-    return tovarn::run_guarded([] {
-        tovarn::run_sequence(tovarn::current_executable_path, tovarn::path_exists,
-                             tovarn::release_settings);
-    });
+    return tovarn::run_launcher(tovarn::current_executable_path, tovarn::path_exists,
+                                tovarn::release_settings);
 }
