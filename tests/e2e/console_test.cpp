@@ -10,6 +10,8 @@
 #include "release_expectations.hpp"
 #include "runtime_folder.hpp"
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -153,8 +155,41 @@ TEST_F(ConsoleLauncher, TheRuntimeGetsTheLaunchersOwnHandlesWhateverEachIs)
         ASSERT_TRUE(record);
         EXPECT_TRUE(on_console(*record, ended.process_id));
         for (const std::wstring* handle : {&record->stdin_handle, &record->stdout_handle, &record->stderr_handle}) {
-            EXPECT_TRUE(handle->starts_with(L"char:")) << printable(*handle);
+            EXPECT_TRUE(handle->starts_with(L"console:")) << printable(*handle);
         }
+    }
+}
+
+// Double-clicked, the launcher is opened by the shell (ShellExecuteEx), which gives a console
+// program a new console of its own: the runtime shares it, its standard handles are that
+// console's, and the shell's caller sees the runtime's status.
+TEST_F(ConsoleLauncher, OpenedByTheShellItHasANewConsoleThatTheRuntimeShares)
+{
+    const RuntimeFolder app(under_root(L"app"));
+    app.control("exit=5\n");
+    const std::wstring launcher = app.launcher();
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"open";
+    info.lpFile = launcher.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    ASSERT_TRUE(ShellExecuteExW(&info)) << "error " << GetLastError();
+    ASSERT_NE(info.hProcess, nullptr);
+    const Handle process(info.hProcess);
+    const std::optional<DWORD> status = wait_for_exit(process.get());
+    ASSERT_TRUE(status.has_value()) << "the launcher did not end";
+    EXPECT_EQ(status, expected::launcher_status(5));
+
+    const std::optional<RuntimeRecord> record = app.record();
+    ASSERT_TRUE(record) << "the runtime was not started";
+    EXPECT_TRUE(on_console(*record, GetProcessId(process.get()))) << "the runtime is not on the launcher's console";
+    EXPECT_TRUE(on_console(*record, record->process_id));
+    for (const std::wstring* handle : {&record->stdin_handle, &record->stdout_handle, &record->stderr_handle}) {
+        // Without a display, Wine makes the new console one whose buffers refuse
+        // GetConsoleMode: character devices without a name (the null device has one).
+        const bool refusing_console = under_wine() && *handle == L"char:";
+        EXPECT_TRUE(handle->starts_with(L"console:") || refusing_console) << printable(*handle);
     }
 }
 

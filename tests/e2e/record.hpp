@@ -106,8 +106,8 @@ inline std::wstring as_wide(std::string_view payload)
 }
 
 // How a standard handle is described in the record: "none" for NULL, "invalid" for
-// INVALID_HANDLE_VALUE, otherwise the file type ("disk", "char", "pipe", "remote",
-// "unknown"), a colon and the object's name as the system gives it.
+// INVALID_HANDLE_VALUE, otherwise "console" for a console's buffer or the file type ("disk",
+// "char", "pipe", "remote", "unknown"), a colon and the object's name as the system gives it.
 inline constexpr wchar_t handle_none[] = L"none";
 inline constexpr wchar_t handle_invalid[] = L"invalid";
 

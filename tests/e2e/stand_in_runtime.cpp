@@ -159,6 +159,9 @@ std::wstring describe_handle(HANDLE handle)
 {
     if (handle == nullptr) return handle_none;
     if (handle == INVALID_HANDLE_VALUE) return handle_invalid;
+    // A console's input and screen buffers are character devices too; a console mode tells them.
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode)) return std::wstring(L"console:") + object_name(handle);
     SetLastError(0);
     const DWORD type = GetFileType(handle);
     const wchar_t* kind = L"unknown";
@@ -338,6 +341,7 @@ std::string plain_handle(std::wstring_view description)
     if (kind == L"disk") return "a file, " + name;
     if (kind == L"pipe") return "a pipe, " + name;
     if (kind == L"char") return "a character device, " + name;
+    if (kind == L"console") return "a console";
     return utf8(description);
 }
 
