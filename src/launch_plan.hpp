@@ -71,10 +71,11 @@ inline constexpr std::u16string_view runtime_home_variable = u"JAVA_HOME";
 inline constexpr char16_t options_file_mark = u'@';
 
 // Works out what to start from the launcher's own executable path and the settings. Asks
-// `system.exists` at most once, with the program path (the settings' program in jre\bin); only when that answers present are
-// the settings' templates expanded (asking `system.variable` for the variables they name),
-// the options files tested (`system.is_file`) and the arguments to pass on read from the
-// settings' source. Asks nothing else of the system.
+// `system.exists` at most once, with the program path (the settings' program in jre\bin);
+// only when that answers present are the settings' templates expanded (asking
+// `system.variable` for the variables they name), the options files tested
+// (`system.is_file`) and the arguments to pass on read from the settings' source. Asks
+// nothing else of the system.
 [[nodiscard]] PlanOutcome plan_launch(const NativePath& executable_path,
                                       const PlanQueries& system, const LaunchSettings& settings);
 
