@@ -77,7 +77,7 @@ PlanOutcome plan_launch(const NativePath& executable_path, const PlanQueries& sy
     plan.stdin_stream = StreamChoice::Inherit;
     plan.stdout_stream = settings.runtime_stdout;
     plan.stderr_stream = settings.runtime_stderr;
-    plan.shares_console = settings.console_control != nullptr;
+    plan.console_control = settings.console_control;
     return Ready{std::move(plan)};
 }
 

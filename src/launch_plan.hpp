@@ -31,9 +31,9 @@ struct LaunchPlan {
     StreamChoice stdin_stream = StreamChoice::Inherit;
     StreamChoice stdout_stream = StreamChoice::Null;
     StreamChoice stderr_stream = StreamChoice::Null;
-    // The program is a console program that shares the launcher's console (java.exe of the
-    // console launcher); a launcher without a console starts it with none either.
-    bool shares_console = false;
+    // The console launcher's console control, whose creation flags the program (java.exe,
+    // on the launcher's console) is started with; none for the windowed launcher.
+    const ConsoleControl* console_control = nullptr;
 };
 
 struct Ready {

@@ -7,7 +7,6 @@
 // inputs. A new setting is a new member with its default here.
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,10 +40,12 @@ enum class ExitStatus {
 // Console control for a launcher that shares its console with the runtime. `install` is
 // called once, before the runtime is first started; `closing` tells, after each run,
 // whether the console is being closed (or the user logs off, or the system shuts down), in
-// which case the runtime is not started again.
+// which case the runtime is not started again; `runtime_creation_flags` gives the creation
+// flags the runtime is started with besides the usual ones, at each start.
 struct ConsoleControl {
     void (*install)();
     bool (*closing)();
+    std::uint32_t (*runtime_creation_flags)();
 };
 
 // How often a runtime that keeps asking for a restart is started again: `quick_restarts`
@@ -53,6 +54,15 @@ struct ConsoleControl {
 struct RestartLimit {
     std::uint32_t quick_restarts = 5;
     std::uint32_t quick_run_ms = 10000;
+};
+
+// Restarts: the runtime's exit code that asks for the runtime to be started again from the
+// same plan, their bound, and the clock that measures each run in milliseconds (one that
+// only goes forward).
+struct Restarts {
+    std::uint32_t exit_code = 0;
+    RestartLimit limit = {};
+    std::uint64_t (*clock_ms)() = nullptr;
 };
 
 struct LaunchSettings {
@@ -85,17 +95,17 @@ struct LaunchSettings {
     StreamChoice runtime_stdout = StreamChoice::Null;
     StreamChoice runtime_stderr = StreamChoice::Null;
 
-    // For a console launcher: what it does about Ctrl+C, Ctrl+Break and the console's close.
-    // None: nothing; only a console launcher's image refers to that code.
+    // For a console launcher: what it does about Ctrl+C, Ctrl+Break and the console's close,
+    // and how it starts the runtime on its console. None: nothing; only a console launcher's
+    // image refers to that code, and imports the calls it makes.
     const ConsoleControl* console_control = nullptr;
 
     // The launcher's exit status after the runtime has ended.
     ExitStatus exit_status = ExitStatus::Zero;
 
-    // The runtime's exit code that asks for the runtime to be started again from the same
-    // plan; none: the runtime is never started again. Bounded by `restart_limit`.
-    std::optional<std::uint32_t> restart_exit_code = std::nullopt;
-    RestartLimit restart_limit = {};
+    // When the runtime is started again. None: never; only the image of a release that
+    // restarts refers to its clock.
+    const Restarts* restarts = nullptr;
 };
 
 }  // namespace tovarn

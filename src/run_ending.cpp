@@ -4,7 +4,7 @@ namespace tovarn {
 
 bool RestartBudget::restart_after(std::uint32_t runtime_code, std::uint64_t run_ms)
 {
-    if (!restart_code_ || runtime_code != *restart_code_) return false;
+    if (runtime_code != restart_code_) return false;
     if (run_ms >= limit_.quick_run_ms) {
         quick_in_a_row_ = 0;
         return true;

@@ -4,7 +4,6 @@
 // started again. Portable: the run sequence measures the runs and asks.
 
 #include <cstdint>
-#include <optional>
 
 #include "launch_settings.hpp"
 
@@ -23,7 +22,7 @@ namespace tovarn {
 // after a longer run (an update applied, hours later) is always started again.
 class RestartBudget {
 public:
-    RestartBudget(std::optional<std::uint32_t> restart_code, RestartLimit limit)
+    RestartBudget(std::uint32_t restart_code, RestartLimit limit)
         : restart_code_(restart_code), limit_(limit)
     {
     }
@@ -33,7 +32,7 @@ public:
     [[nodiscard]] bool restart_after(std::uint32_t runtime_code, std::uint64_t run_ms);
 
 private:
-    std::optional<std::uint32_t> restart_code_;
+    std::uint32_t restart_code_;
     RestartLimit limit_;
     std::uint32_t quick_in_a_row_ = 0;
 };

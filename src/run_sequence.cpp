@@ -12,8 +12,6 @@
 #include "platform/child_process.hpp"
 #include "platform/environment_variable.hpp"
 #include "platform/path_services.hpp"
-#include "platform/system_calls.hpp"
-#include "report/entry.hpp"
 #include "report/fatal.hpp"
 #include "run_ending.hpp"
 
@@ -76,29 +74,19 @@ std::uint32_t run_sequence(ExecutableLocator locate, ExistenceTest exists,
     // with the same command line, environment and streams; it is released with the rest
     // of the run, on a fatal failure as at the end.
     const LaunchPlan& plan = ready->plan;
-    if (settings.console_control != nullptr) settings.console_control->install();
-    RestartBudget restarts(settings.restart_exit_code, settings.restart_limit);
+    const ConsoleControl* console = settings.console_control;
+    if (console != nullptr) console->install();
+    const Restarts* restarts = settings.restarts;
+    RestartBudget budget(restarts != nullptr ? restarts->exit_code : 0,
+                         restarts != nullptr ? restarts->limit : RestartLimit{});
     for (;;) {
-        const std::uint64_t started = system_calls.GetTickCount64();
+        const std::uint64_t started = restarts != nullptr ? restarts->clock_ms() : 0;
         ChildProcess child = start_child(plan);
         const std::uint32_t exit_code = wait_for_end(child);
-        const std::uint64_t run_ms = system_calls.GetTickCount64() - started;
-        const bool closing =
-            settings.console_control != nullptr && settings.console_control->closing();
-        if (closing || !restarts.restart_after(exit_code, run_ms)) {
-            return launcher_exit_status(settings.exit_status, exit_code);
-        }
+        const bool again = restarts != nullptr && !(console != nullptr && console->closing()) &&
+                           budget.restart_after(exit_code, restarts->clock_ms() - started);
+        if (!again) return launcher_exit_status(settings.exit_status, exit_code);
     }
-}
-
-int run_launcher(ExecutableLocator locate, ExistenceTest exists, const LaunchSettings& settings)
-{
-    std::uint32_t status = 0;
-    const int guarded =
-        run_guarded([&] { status = run_sequence(locate, exists, settings); });
-    // A fatal failure's 101 is the entry frame's; a normal end's status is the run's. The C
-    // runtime hands the returned int to ExitProcess, all 32 bits of it.
-    return guarded == exit_status_success ? static_cast<int>(status) : guarded;
 }
 
 }  // namespace tovarn

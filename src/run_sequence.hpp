@@ -6,6 +6,7 @@
 #include "launch_plan.hpp"
 #include "launch_settings.hpp"
 #include "platform/native_path.hpp"
+#include "report/entry.hpp"
 #include "report/failure.hpp"
 
 namespace tovarn {
@@ -22,9 +23,12 @@ using ExecutableLocator = FunctionRef<Result<NativePath>()>;
 std::uint32_t run_sequence(ExecutableLocator locate, ExistenceTest exists,
                            const LaunchSettings& settings);
 
-// The run inside the entry frame: the run's exit status after a normal end, 101 after a
-// fatal failure. What the launcher's main function returns.
-[[nodiscard]] int run_launcher(ExecutableLocator locate, ExistenceTest exists,
-                               const LaunchSettings& settings);
+// The launcher's exit status from the entry frame's (run_guarded) and the run's: the run's
+// after a normal end, the entry frame's 101 after a fatal failure. The C runtime hands the
+// int that main returns to ExitProcess, all 32 bits of it.
+[[nodiscard]] constexpr int process_exit_status(int guarded, std::uint32_t run_status)
+{
+    return guarded == exit_status_success ? static_cast<int>(run_status) : guarded;
+}
 
 }  // namespace tovarn

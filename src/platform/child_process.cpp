@@ -60,14 +60,6 @@ constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
     return wide;
 }
 
-// Whether the launcher is attached to a console. The count is 0 only when it has none; a
-// buffer too small for the whole list still gives the count.
-[[nodiscard]] bool has_console()
-{
-    DWORD process_id = 0;
-    return system_calls.GetConsoleProcessList(&process_id, 1) != 0;
-}
-
 [[nodiscard]] bool ends_with_ignoring_ascii_case(std::u16string_view text,
                                                  std::u16string_view suffix)
 {
@@ -197,11 +189,8 @@ Result<ChildProcess> spawn_child(const LaunchPlan& plan)
         startup.hStdError = stderr_slot->get();
     }
 
-    // A console program started by a launcher that has no console (one started detached)
-    // would get a new console, and on Windows its window, from the system: it is started
-    // detached as well, as it would be if it had been started in the launcher's place.
     DWORD flags = CREATE_UNICODE_ENVIRONMENT;
-    if (plan.shares_console && !has_console()) flags |= DETACHED_PROCESS;
+    if (plan.console_control != nullptr) flags |= plan.console_control->runtime_creation_flags();
 
     PROCESS_INFORMATION created{};
     if (!system_calls.CreateProcessW(

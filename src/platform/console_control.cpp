@@ -2,9 +2,10 @@
 
 #include <atomic>
 
-#include "platform/system_calls.hpp"
-
 namespace tovarn {
+
+ConsoleCalls console_calls;
+
 namespace {
 
 std::atomic<bool> console_closing{false};
@@ -35,13 +36,21 @@ void install()
     console_closing.store(false);
     // It fails only when the handler list cannot grow; the launcher then stays as any
     // console program is, ended by Ctrl+C, and the runtime still gets the event.
-    (void)system_calls.SetConsoleCtrlHandler(on_console_event, TRUE);
+    (void)console_calls.SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
 bool closing() { return console_closing.load(); }
 
+// The count is 0 only when the launcher has no console; a buffer too small for the whole
+// list still gives the count.
+std::uint32_t runtime_creation_flags()
+{
+    DWORD process_id = 0;
+    return console_calls.GetConsoleProcessList(&process_id, 1) != 0 ? 0 : DETACHED_PROCESS;
+}
+
 }  // namespace
 
-const ConsoleControl shared_console_control{install, closing};
+const ConsoleControl shared_console_control{install, closing, runtime_creation_flags};
 
 }  // namespace tovarn

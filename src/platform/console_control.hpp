@@ -3,6 +3,7 @@
 // Console control for the console launcher, which shares its console with the runtime.
 
 #include "launch_settings.hpp"
+#include "platform/win32.hpp"
 
 namespace tovarn {
 
@@ -13,6 +14,18 @@ namespace tovarn {
 //   - the console's close, a logoff, a shutdown: the routine does not return, so that the
 //     launcher lives on for as long as the system allows; when the runtime ends within that
 //     time, the launcher ends with its status as after any run, and does not restart it.
+// A launcher without a console starts the runtime detached (DETACHED_PROCESS): the system
+// would otherwise give that console program a new console, and on Windows its window.
 extern const ConsoleControl shared_console_control;
+
+// The calls of console control, the console launcher's entries of the system call table
+// (system_calls.hpp): apart, so that only its image imports them. A test replaces them as
+// it replaces those.
+struct ConsoleCalls {
+    decltype(&::SetConsoleCtrlHandler) SetConsoleCtrlHandler = ::SetConsoleCtrlHandler;
+    decltype(&::GetConsoleProcessList) GetConsoleProcessList = ::GetConsoleProcessList;
+};
+
+extern ConsoleCalls console_calls;
 
 }  // namespace tovarn

@@ -32,11 +32,6 @@ struct SystemCalls {
     decltype(&::CreateProcessW) CreateProcessW = ::CreateProcessW;
     decltype(&::WaitForSingleObject) WaitForSingleObject = ::WaitForSingleObject;
     decltype(&::GetExitCodeProcess) GetExitCodeProcess = ::GetExitCodeProcess;
-    decltype(&::GetTickCount64) GetTickCount64 = ::GetTickCount64;
-
-    // The console launcher's console control, and its console.
-    decltype(&::SetConsoleCtrlHandler) SetConsoleCtrlHandler = ::SetConsoleCtrlHandler;
-    decltype(&::GetConsoleProcessList) GetConsoleProcessList = ::GetConsoleProcessList;
 
     // Standard error and system messages.
     decltype(&::GetConsoleMode) GetConsoleMode = ::GetConsoleMode;

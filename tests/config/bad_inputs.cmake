@@ -485,6 +485,14 @@ function(step expected)
                 string(APPEND fault "\n  the settings source holds no line ${CMAKE_MATCH_1}:\n${generated}")
             endif()
             continue()
+        elseif(check MATCHES "^restart: (.*)$")
+            # The restart code as the generated settings source defines it.
+            file(READ ${build}/generated/release_settings.cpp generated)
+            string(FIND "${generated}" "constexpr Restarts restarts{${CMAKE_MATCH_1}, .clock_ms = run_clock_ms};" at)
+            if(at LESS 0)
+                string(APPEND fault "\n  the settings source defines no restart code ${CMAKE_MATCH_1}:\n${generated}")
+            endif()
+            continue()
         elseif(check MATCHES "^unset:(.*)$")
             file(STRINGS ${build}/CMakeCache.txt line REGEX "^${CMAKE_MATCH_1}:")
             if(line)
@@ -551,7 +559,7 @@ set(zero "settings: .exit_status = ExitStatus::Zero")
 set(runtime "settings: .exit_status = ExitStatus::Runtime")
 step(SUCCEEDS unset:TOVARN_FORWARD_ARGUMENTS unset:TOVARN_EXIT_STATUS ${windowed_forwarding} ${zero}
     "settings: .program_file_name = windowed_program_file_name" "settings: .console_control = nullptr"
-    "settings: .restart_exit_code = std::nullopt")
+    "settings: .restarts = nullptr")
 step(SUCCEEDS TOVARN_CONSOLE=ON unset:TOVARN_FORWARD_ARGUMENTS unset:TOVARN_EXIT_STATUS ${console_forwarding}
     ${runtime} "settings: .program_file_name = console_program_file_name"
     "settings: .runtime_stdout = StreamChoice::Inherit" "settings: .runtime_stderr = StreamChoice::Inherit"
@@ -571,9 +579,10 @@ step(SUCCEEDS TOVARN_EXIT_STATUS=zero ${zero} -- -DTOVARN_CONSOLE=OFF)
 step(SUCCEEDS unset:TOVARN_FORWARD_ARGUMENTS unset:TOVARN_EXIT_STATUS ${console_forwarding} ${runtime}
     -- -DTOVARN_CONSOLE=ON -UTOVARN_FORWARD_ARGUMENTS -UTOVARN_EXIT_STATUS)
 # The restart code, in either form, as its 32-bit value.
-step(SUCCEEDS "settings: .restart_exit_code = 4294967295u" -- -DTOVARN_RESTART_EXIT_CODE=0xFFFFFFFF)
-step(SUCCEEDS "settings: .restart_exit_code = 1u" -- -DTOVARN_RESTART_EXIT_CODE=0x000000001)
-step(SUCCEEDS "settings: .restart_exit_code = 4294967295u" -- -DTOVARN_RESTART_EXIT_CODE=4294967295)
+set(restarts "settings: .restarts = &restarts")
+step(SUCCEEDS ${restarts} "restart: .exit_code = 4294967295u" -- -DTOVARN_RESTART_EXIT_CODE=0xFFFFFFFF)
+step(SUCCEEDS ${restarts} "restart: .exit_code = 1u" -- -DTOVARN_RESTART_EXIT_CODE=0x000000001)
+step(SUCCEEDS ${restarts} "restart: .exit_code = 4294967295u" -- -DTOVARN_RESTART_EXIT_CODE=4294967295)
 step("TOVARN_RESTART_EXIT_CODE \"0\": ${zero_code}; TOVARN_RESTART_EXIT_CODE stays \"4294967295\""
     TOVARN_RESTART_EXIT_CODE=4294967295 -- -DTOVARN_RESTART_EXIT_CODE=0)
 

@@ -45,7 +45,7 @@ TEST_F(RuntimeStatus, TheRuntimesExitCodeIsTheLaunchersStatus)
     // All 32 bits, the high ones included, come through ExitProcess and the C runtime's exit.
     for (const DWORD code : {0x0u, 0x1u, 0xFFu, 0x100u, 0xC0000005u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(code_text(code));
-        if (code == release_settings.restart_exit_code) continue;
+        if (release_settings.restarts != nullptr && code == release_settings.restarts->exit_code) continue;
         const RuntimeFolder app(under_root(L"app-" + std::to_wstring(code)));
         app.control("exit=" + code_text(code) + "\n");
         const Ended ended = run(app);
@@ -61,8 +61,8 @@ protected:
     void SetUp() override
     {
         RuntimeStatus::SetUp();
-        if (!release_settings.restart_exit_code) GTEST_SKIP() << "this build sets no TOVARN_RESTART_EXIT_CODE";
-        restart_code_ = code_text(*release_settings.restart_exit_code);
+        if (release_settings.restarts == nullptr) GTEST_SKIP() << "this build sets no TOVARN_RESTART_EXIT_CODE";
+        restart_code_ = code_text(release_settings.restarts->exit_code);
     }
     std::string restart_code_;
 };
@@ -98,9 +98,9 @@ TEST_F(Restart, ARuntimeThatAlwaysAsksIsStartedAgainOnlyFiveTimesInARow)
     app.control("exit=" + restart_code_ + "\n");
     const Ended ended = run(app);
     // The bound reached, the launcher ends as after a run that asked for nothing.
-    ASSERT_EQ(ended.exit_code, expected::launcher_status(*release_settings.restart_exit_code)) << how_it_ended(ended);
+    ASSERT_EQ(ended.exit_code, expected::launcher_status(release_settings.restarts->exit_code)) << how_it_ended(ended);
     EXPECT_EQ(ended.report, "");
-    EXPECT_EQ(app.starts_by(ended.process_id).size(), 1u + release_settings.restart_limit.quick_restarts);
+    EXPECT_EQ(app.starts_by(ended.process_id).size(), 1u + release_settings.restarts->limit.quick_restarts);
 }
 
 TEST_F(Restart, ARestartThatCannotStartIsTheSpawnFailure)

@@ -191,7 +191,7 @@ TEST(PlanLaunch, AbsentRuntimeAsksNothingOfTheSettings)
 // launcher's own output streams, on the launcher's console.
 TEST(PlanLaunch, TheSettingsChooseTheProgramAndItsOutputStreams)
 {
-    const ConsoleControl control{[] {}, [] { return false; }};
+    const ConsoleControl control{[] {}, [] { return false; }, [] { return std::uint32_t{0}; }};
     const LaunchSettings console{.program_file_name = console_program_file_name,
                                  .runtime_stdout = StreamChoice::Inherit,
                                  .runtime_stderr = StreamChoice::Inherit,
@@ -202,12 +202,12 @@ TEST(PlanLaunch, TheSettingsChooseTheProgramAndItsOutputStreams)
         const LaunchSettings& settings;
         std::u16string_view program;
         StreamChoice output, error;
-        bool shares_console;
+        const ConsoleControl* console_control;
     };
     const Case cases[] = {
-        {"console", console, u"C:\\Tool\\jre\\bin\\java.exe", StreamChoice::Inherit, StreamChoice::Inherit, true},
+        {"console", console, u"C:\\Tool\\jre\\bin\\java.exe", StreamChoice::Inherit, StreamChoice::Inherit, &control},
         {"each stream of its own", mixed, u"C:\\Tool\\jre\\bin\\javaw.exe", StreamChoice::Null,
-         StreamChoice::Inherit, false},
+         StreamChoice::Inherit, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,7 +221,7 @@ TEST(PlanLaunch, TheSettingsChooseTheProgramAndItsOutputStreams)
         EXPECT_EQ(ready->plan.stdin_stream, StreamChoice::Inherit);
         EXPECT_EQ(ready->plan.stdout_stream, c.output);
         EXPECT_EQ(ready->plan.stderr_stream, c.error);
-        EXPECT_EQ(ready->plan.shares_console, c.shares_console);
+        EXPECT_EQ(ready->plan.console_control, c.console_control);
     }
     // Absent: only java.exe is looked for.
     RecordingTest absent{false, {}};

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace tovarn {
@@ -32,12 +31,11 @@ TEST(RestartBudget, RestartsOnTheCodeWithinItsBound)
 {
     struct Case {
         const char* what;
-        std::optional<std::uint32_t> restart_code;
+        std::uint32_t restart_code;
         RestartLimit limit;
         std::vector<Ending> runs;
     };
     const Case cases[] = {
-        {"no restart code: never", std::nullopt, {}, {{0, quick, false}, {again, quick, false}}},
         {"another code ends the runs", again, {}, {{again, quick, true}, {again, quick, true}, {0, quick, false}}},
         {"a failure's code is no restart code", again, {}, {{101, quick, false}}},
         {"five quick restarts in a row, then no sixth", again, {},

@@ -1,7 +1,7 @@
-// The runs of the runtime at the seam: the whole launcher through run_launcher, with the
+// The runs of the runtime at the seam: the whole launcher through the entry frame, with the
 // launcher's path reported by a replaced GetModuleFileNameW and a CreateProcessW that starts
 // the command interpreter for real, each run's exit code and duration given by replaced
-// GetExitCodeProcess and GetTickCount64. Here the exit status of each setting, the restarts
+// GetExitCodeProcess and the restarts' clock. Here the exit status of each setting, the restarts
 // and their bound, a restart whose creation fails, the console launcher's handler routine
 // (which Wine cannot send every event to: Ctrl+Break, and a console's close, a logoff or a
 // shutdown, none of which a test can cause here) and the creation of a console runtime by a
@@ -97,8 +97,8 @@ BOOL WINAPI exit_code_of(HANDLE process, LPDWORD code)
     return TRUE;
 }
 
-// Two readings a run, one before its creation and one after its wait.
-ULONGLONG WINAPI tick_count()
+// The restarts' clock: two readings a run, one before its creation and one after its wait.
+std::uint64_t tick_count()
 {
     if (!script->clock_at_start) script->clock += nth(script->durations_ms, script->waits - 1);
     script->clock_at_start = !script->clock_at_start;
@@ -127,6 +127,12 @@ HANDLE WINAPI std_handle(DWORD which) { return which == STD_ERROR_HANDLE ? repor
 
 const ConsoleControl* const no_console_control = nullptr;
 
+// Restarts on `code`, measured by the script's clock.
+Restarts restarts_on(std::uint32_t code, RestartLimit limit = {})
+{
+    return {.exit_code = code, .limit = limit, .clock_ms = tick_count};
+}
+
 class RunEndingSeam : public ::testing::Test {
 protected:
     void SetUp() override
@@ -142,11 +148,16 @@ protected:
         report_pipe = nullptr;
     }
 
-    // The launcher's whole run, its runtime present, as the script says.
+    // The launcher's whole run, its runtime present, as the script says, and its exit status
+    // as the launcher's main function makes it.
     static int run(Script& s, const LaunchSettings& settings)
     {
         script = &s;
-        return run_launcher(current_executable_path, [](const NativePath&) { return true; }, settings);
+        std::uint32_t status = 0;
+        const int guarded = run_guarded([&] {
+            status = run_sequence(current_executable_path, [](const NativePath&) { return true; }, settings);
+        });
+        return process_exit_status(guarded, status);
     }
 
     std::string reports()
@@ -166,11 +177,10 @@ protected:
     ScopedCall<decltype(system_calls.GetModuleFileNameW)> locate_{system_calls.GetModuleFileNameW, module_path};
     ScopedCall<decltype(system_calls.CreateProcessW)> create_{system_calls.CreateProcessW, create_process};
     ScopedCall<decltype(system_calls.GetExitCodeProcess)> exit_code_{system_calls.GetExitCodeProcess, exit_code_of};
-    ScopedCall<decltype(system_calls.GetTickCount64)> clock_{system_calls.GetTickCount64, tick_count};
-    ScopedCall<decltype(system_calls.GetConsoleProcessList)> console_{system_calls.GetConsoleProcessList,
-                                                                      console_process_list};
-    ScopedCall<decltype(system_calls.SetConsoleCtrlHandler)> handler_{system_calls.SetConsoleCtrlHandler,
-                                                                      set_handler};
+    ScopedCall<decltype(console_calls.GetConsoleProcessList)> console_{console_calls.GetConsoleProcessList,
+                                                                       console_process_list};
+    ScopedCall<decltype(console_calls.SetConsoleCtrlHandler)> handler_{console_calls.SetConsoleCtrlHandler,
+                                                                       set_handler};
     ScopedCall<decltype(system_calls.GetStdHandle)> std_handles_{system_calls.GetStdHandle, std_handle};
 };
 
@@ -210,14 +220,14 @@ TEST_F(RunEndingSeam, RestartsWhileTheRuntimeAsksAndTheBoundAllows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Script s{.exit_codes = c.exit_codes, .durations_ms = c.durations_ms};
-        const LaunchSettings settings{
-            .exit_status = ExitStatus::Runtime, .restart_exit_code = again, .restart_limit = c.limit};
-        EXPECT_EQ(static_cast<DWORD>(run(s, settings)), c.status);
+        const Restarts restarts = restarts_on(again, c.limit);
+        EXPECT_EQ(static_cast<DWORD>(run(s, {.exit_status = ExitStatus::Runtime, .restarts = &restarts})), c.status);
         EXPECT_EQ(s.creations, c.creations);
     }
     // The bound reached, the windowed launcher's status is 0, as after any run.
     Script bounded{.exit_codes = {again}, .durations_ms = {50}};
-    EXPECT_EQ(run(bounded, {.restart_exit_code = again}), 0);
+    const Restarts restarts = restarts_on(again);
+    EXPECT_EQ(run(bounded, {.restarts = &restarts}), 0);
     EXPECT_EQ(bounded.creations, 6);
     // Without a restart code the same runtime is started once.
     Script once{.exit_codes = {again}};
@@ -229,7 +239,8 @@ TEST_F(RunEndingSeam, RestartsWhileTheRuntimeAsksAndTheBoundAllows)
 TEST_F(RunEndingSeam, ARestartWhoseCreationFailsIsTheSpawnFailure)
 {
     Script s{.exit_codes = {7}, .refuse_creation = 2};
-    EXPECT_EQ(run(s, {.exit_status = ExitStatus::Runtime, .restart_exit_code = 7}), 101);
+    const Restarts restarts = restarts_on(7);
+    EXPECT_EQ(run(s, {.exit_status = ExitStatus::Runtime, .restarts = &restarts}), 101);
     EXPECT_EQ(s.creations, 3);
     EXPECT_EQ(s.waits, 2);
     const std::string written = reports();
@@ -288,9 +299,9 @@ TEST_F(RunEndingSeam, OnTheConsolesCloseTheRunEndsWithTheRuntimesStatusAndNoRest
         SCOPED_TRACE(event);
         close_event = event;
         Script s{.exit_codes = {9}, .on_first_creation = close_the_console};
-        const LaunchSettings settings{.console_control = &shared_console_control,
-                                      .exit_status = ExitStatus::Runtime,
-                                      .restart_exit_code = 9};
+        const Restarts restarts = restarts_on(9);
+        const LaunchSettings settings{
+            .console_control = &shared_console_control, .exit_status = ExitStatus::Runtime, .restarts = &restarts};
         EXPECT_EQ(run(s, settings), 9);
         EXPECT_EQ(s.creations, 1) << "the runtime was started again on a closing console";
         // The routine has not returned: once it does, the system ends the launcher at once,
@@ -302,7 +313,8 @@ TEST_F(RunEndingSeam, OnTheConsolesCloseTheRunEndsWithTheRuntimesStatusAndNoRest
     }
     // The next run of the console launcher starts afresh: it restarts as asked.
     Script s{.exit_codes = {9, 0}};
-    EXPECT_EQ(run(s, {.console_control = &shared_console_control, .restart_exit_code = 9}), 0);
+    const Restarts restarts = restarts_on(9);
+    EXPECT_EQ(run(s, {.console_control = &shared_console_control, .restarts = &restarts}), 0);
     EXPECT_EQ(s.creations, 2);
 }
 
