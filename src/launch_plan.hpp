@@ -13,12 +13,6 @@
 
 namespace tovarn {
 
-// What one of the child's standard streams is connected to.
-enum class StreamChoice {
-    Inherit,  // the launcher's own standard handle for that stream
-    Null,     // a handle on the null device
-};
-
 struct EnvironmentOverride {
     std::u16string name;
     std::u16string value;  // UTF-16 units as in a NativePath, not necessarily valid text
@@ -37,6 +31,9 @@ struct LaunchPlan {
     StreamChoice stdin_stream = StreamChoice::Inherit;
     StreamChoice stdout_stream = StreamChoice::Null;
     StreamChoice stderr_stream = StreamChoice::Null;
+    // The console launcher's console control, whose creation flags the program (java.exe,
+    // on the launcher's console) is started with; none for the windowed launcher.
+    const ConsoleControl* console_control = nullptr;
 };
 
 struct Ready {
@@ -66,7 +63,6 @@ struct PlanQueries {
 // The layout beside the launcher.
 inline constexpr std::u16string_view runtime_folder_name = u"jre";
 inline constexpr std::u16string_view program_folder_name = u"bin";
-inline constexpr std::u16string_view program_file_name = u"javaw.exe";
 inline constexpr std::u16string_view library_folder_name = u"lib";
 inline constexpr std::u16string_view class_path_wildcard = u"*";
 inline constexpr std::u16string_view class_path_option = u"-cp";
@@ -75,10 +71,11 @@ inline constexpr std::u16string_view runtime_home_variable = u"JAVA_HOME";
 inline constexpr char16_t options_file_mark = u'@';
 
 // Works out what to start from the launcher's own executable path and the settings. Asks
-// `system.exists` at most once, with the program path; only when that answers present are
-// the settings' templates expanded (asking `system.variable` for the variables they name),
-// the options files tested (`system.is_file`) and the arguments to pass on read from the
-// settings' source. Asks nothing else of the system.
+// `system.exists` at most once, with the program path (the settings' program in jre\bin);
+// only when that answers present are the settings' templates expanded (asking
+// `system.variable` for the variables they name), the options files tested
+// (`system.is_file`) and the arguments to pass on read from the settings' source. Asks
+// nothing else of the system.
 [[nodiscard]] PlanOutcome plan_launch(const NativePath& executable_path,
                                       const PlanQueries& system, const LaunchSettings& settings);
 

@@ -189,10 +189,13 @@ Result<ChildProcess> spawn_child(const LaunchPlan& plan)
         startup.hStdError = stderr_slot->get();
     }
 
+    DWORD flags = CREATE_UNICODE_ENVIRONMENT;
+    if (plan.console_control != nullptr) flags |= plan.console_control->runtime_creation_flags();
+
     PROCESS_INFORMATION created{};
     if (!system_calls.CreateProcessW(
             as_wide(*application_name), as_wide(*command_line), nullptr, nullptr,
-            /*bInheritHandles=*/TRUE, CREATE_UNICODE_ENVIRONMENT,
+            /*bInheritHandles=*/TRUE, flags,
             environment_block ? environment_block->data() : nullptr,
             working_folder ? as_wide(*working_folder) : nullptr, &startup, &created)) {
         return last_error();

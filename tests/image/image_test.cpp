@@ -63,7 +63,9 @@ TEST(Headers, HaveTheExpectedValues) {
         {"FileHeader.Machine (x86-64)", file.machine, 0x8664},
         {"FileHeader.TimeDateStamp", file.time_date_stamp, 0},
         {"OptionalHeader.Magic (PE32+)", optional.magic, 0x20B},
-        {"OptionalHeader.Subsystem (Windows GUI)", optional.subsystem, 2},
+        {configured::subsystem == 3 ? "OptionalHeader.Subsystem (Windows console)"
+                                    : "OptionalHeader.Subsystem (Windows GUI)",
+         optional.subsystem, configured::subsystem},
         {"OptionalHeader.MajorSubsystemVersion", optional.major_subsystem_version, 6},
         {"OptionalHeader.MinorSubsystemVersion", optional.minor_subsystem_version, 0},
     };
