@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "function_ref.hpp"
+#include "base/function_ref.hpp"
 #include "launch_settings.hpp"
 #include "platform/native_path.hpp"
 #include "template_expansion.hpp"

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/failure.hpp"
 #include "launch_plan.hpp"
 #include "platform/unique_handle.hpp"
-#include "report/failure.hpp"
 
 namespace tovarn {
 

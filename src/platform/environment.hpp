@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/failure.hpp"
 #include "launch_plan.hpp"
-#include "report/failure.hpp"
 
 namespace tovarn {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "function_ref.hpp"
+#include "base/failure.hpp"
+#include "base/function_ref.hpp"
 #include "platform/native_path.hpp"
-#include "report/failure.hpp"
 
 namespace tovarn {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "function_ref.hpp"
-#include "report/failure.hpp"
+#include "base/failure.hpp"
+#include "base/function_ref.hpp"
 
 namespace tovarn {
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/fail_fast.hpp"
 #include "platform/system_calls.hpp"
 #include "report/backtrace.hpp"
 #include "report/describe.hpp"
-#include "report/fail_fast.hpp"
 #include "report/report_runtime.hpp"
 #include "report/standard_error.hpp"
 

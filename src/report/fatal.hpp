@@ -1,18 +1,11 @@
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
-#include "report/failure.hpp"
+#include "base/failure.hpp"
+#include "base/source_position.hpp"
 
 namespace tovarn {
-
-// Where a fatal failure was raised: a file text, a line and a column, counted from 1.
-struct SourcePosition {
-    std::string_view file;
-    std::uint32_t line;
-    std::uint32_t column;
-};
 
 // What travels from a fatal failure point to run_guarded once the report is written.
 // Destructors on the way release what the run holds, in reverse order of acquisition.

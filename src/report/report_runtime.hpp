@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "report/failure.hpp"
+#include "base/failure.hpp"
 #include "report/report_layout.hpp"
 
 namespace tovarn {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <source_location>
 
+#include "base/fail_fast.hpp"
 #include "platform/system_calls.hpp"
-#include "report/fail_fast.hpp"
 #include "report/fatal.hpp"
 #include "report/report_layout.hpp"
 

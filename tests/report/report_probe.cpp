@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/fail_fast.hpp"
 #include "platform/system_calls.hpp"
 #include "report/entry.hpp"
-#include "report/fail_fast.hpp"
 #include "report/fatal.hpp"
 #include "run_sequence.hpp"
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/failure.hpp"
 #include "report/describe.hpp"
-#include "report/failure.hpp"
 
 namespace tovarn {
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.hpp"
 #include "platform/child_process.hpp"
 #include "platform/path_services.hpp"
 #include "platform/win32.hpp"
 #include "report/describe.hpp"
 #include "report/entry.hpp"
-#include "report/failure.hpp"
 #include "run_sequence.hpp"
 #include "seam.hpp"
 
