@@ -3,10 +3,10 @@
 #include <optional>
 #include <string_view>
 
+#include "base/win32.hpp"
 #include "platform/command_line.hpp"
 #include "platform/environment.hpp"
 #include "platform/path_services.hpp"
-#include "platform/win32.hpp"
 
 namespace tovarn {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "base/failure.hpp"
+#include "base/unique_handle.hpp"
 #include "launch_plan.hpp"
-#include "platform/unique_handle.hpp"
 
 namespace tovarn {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "base/system_calls.hpp"
 #include "platform/path_services.hpp"
-#include "platform/system_calls.hpp"
 
 namespace tovarn {
 

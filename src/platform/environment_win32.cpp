@@ -2,8 +2,8 @@
 #include <source_location>
 #include <string>
 
+#include "base/system_calls.hpp"
 #include "platform/environment.hpp"
-#include "platform/system_calls.hpp"
 #include "report/describe.hpp"
 #include "report/fatal.hpp"
 

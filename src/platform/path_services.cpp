@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/system_calls.hpp"
-#include "platform/unique_handle.hpp"
+#include "base/system_calls.hpp"
+#include "base/unique_handle.hpp"
 #include "report/fatal.hpp"
 
 namespace tovarn {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/system_calls.hpp"
 #include "platform/path_services.hpp"
-#include "platform/system_calls.hpp"
 #include "report/describe.hpp"
 
 #include <dbghelp.h>

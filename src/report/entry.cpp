@@ -1,6 +1,6 @@
 #include "report/entry.hpp"
 
-#include "platform/system_calls.hpp"
+#include "base/system_calls.hpp"
 #include "report/backtrace.hpp"
 #include "report/fatal.hpp"
 #include "report/report_runtime.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/fail_fast.hpp"
-#include "platform/system_calls.hpp"
+#include "base/system_calls.hpp"
 #include "report/backtrace.hpp"
 #include "report/describe.hpp"
 #include "report/report_runtime.hpp"

@@ -6,7 +6,7 @@
 #include <source_location>
 
 #include "base/fail_fast.hpp"
-#include "platform/system_calls.hpp"
+#include "base/system_calls.hpp"
 #include "report/fatal.hpp"
 #include "report/report_layout.hpp"
 

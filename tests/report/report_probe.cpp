@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "base/fail_fast.hpp"
-#include "platform/system_calls.hpp"
+#include "base/system_calls.hpp"
 #include "report/entry.hpp"
 #include "report/fatal.hpp"
 #include "run_sequence.hpp"

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/win32.hpp"
 #include "environment_blocks.hpp"
-#include "platform/win32.hpp"
 #include "report/fatal.hpp"
 #include "seam.hpp"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32.hpp"
+#include "base/win32.hpp"
 #include "report/describe.hpp"
 
 namespace tovarn {

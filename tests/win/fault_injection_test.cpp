@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/failure.hpp"
+#include "base/win32.hpp"
 #include "platform/child_process.hpp"
 #include "platform/path_services.hpp"
-#include "platform/win32.hpp"
 #include "report/describe.hpp"
 #include "report/entry.hpp"
 #include "run_sequence.hpp"

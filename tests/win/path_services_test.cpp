@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32.hpp"
+#include "base/win32.hpp"
 #include "report/fatal.hpp"
 #include "seam.hpp"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/win32.hpp"
 #include "platform/environment_variable.hpp"
 #include "platform/path_services.hpp"
-#include "platform/win32.hpp"
 #include "report/describe.hpp"
 #include "report/entry.hpp"
 #include "run_sequence.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win32.hpp"
+#include "base/win32.hpp"
 #include "report/describe.hpp"
 #include "seam.hpp"
 
