@@ -1,11 +1,9 @@
 #include <cstdint>
-#include <source_location>
 #include <string>
 
+#include "base/internal_failure.hpp"
 #include "base/system_calls.hpp"
 #include "platform/environment.hpp"
-#include "report/describe.hpp"
-#include "report/fatal.hpp"
 
 namespace tovarn {
 
@@ -14,19 +12,15 @@ namespace {
 constexpr std::string_view compare_failed_text = "comparing environment keys failed: ";
 constexpr std::string_view capture_failed_text = "failure getting env string from OS: ";
 
-// The position that the report shows for a failure raised in this file.
-SourcePosition here(std::source_location at = std::source_location::current())
-{
-    return {"src\\platform\\environment_win32", at.line(), at.column()};
-}
+// The positions that the reports of these two failures have always named.
+constexpr SourcePosition compare_failed_position{"src\\platform\\environment_win32", 73, 75};
+constexpr SourcePosition capture_failed_position{"src\\platform\\environment_win32", 80, 93};
 
 // The message text, then the system's description of the error just read.
 [[noreturn]] void fail_with_system_error(std::string_view text, DWORD error,
                                          SourcePosition position)
 {
-    std::string report(text);
-    report += error_text(SystemError{static_cast<std::int32_t>(error)});
-    fail_fatal(report, position);
+    fail_internal({text, SystemError{static_cast<std::int32_t>(error)}, position});
 }
 
 // An empty view may carry no pointer at all; CompareStringOrdinal takes a NULL string as
@@ -70,14 +64,16 @@ std::weak_ordering compare_env_names(std::u16string_view a, std::u16string_view 
         return std::weak_ordering::greater;
     default:
         // 0 is the failure result; GetLastError tells why (ERROR_INVALID_PARAMETER, ...).
-        fail_with_system_error(compare_failed_text, ::GetLastError(), here());
+        fail_with_system_error(compare_failed_text, ::GetLastError(), compare_failed_position);
     }
 }
 
 EnvironmentMap capture_environment()
 {
     wchar_t* block = system_calls.GetEnvironmentStringsW();
-    if (block == nullptr) fail_with_system_error(capture_failed_text, ::GetLastError(), here());
+    if (block == nullptr) {
+        fail_with_system_error(capture_failed_text, ::GetLastError(), capture_failed_position);
+    }
     const EnvironmentStrings strings(block);
 
     EnvironmentMap map(compare_env_names);

@@ -2,19 +2,22 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 #include <vector>
 
+#include "base/internal_failure.hpp"
 #include "base/system_calls.hpp"
 #include "base/unique_handle.hpp"
-#include "report/fatal.hpp"
 
 namespace tovarn {
 
 namespace {
 
-constexpr std::string_view unreachable_text = "internal error: entered unreachable code";
+// A call that fills the buffer exactly without saying that it was too small, with the
+// position that its report has always named.
+constexpr InternalFailure full_buffer_unexplained{"internal error: entered unreachable code",
+                                                  std::nullopt,
+                                                  {"src\\platform\\path_services", 169, 95}};
 
 constexpr std::u16string_view verbatim_prefix = u"\\\\?\\";
 constexpr std::u16string_view verbatim_unc_prefix = u"\\\\?\\UNC\\";
@@ -31,11 +34,6 @@ constexpr std::uint32_t largest_buffer = 0xFFFFFFFF;
 
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD name_surrogate_bit = 0x20000000;
-
-SourcePosition here(std::source_location at = std::source_location::current())
-{
-    return {"src\\platform\\path_services", at.line(), at.column()};
-}
 
 bool is_separator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
 
@@ -166,7 +164,7 @@ Result<std::u16string> fill_wide_buffer(WideBufferCall call, std::uint32_t first
         }
         if (k == size) {
             // A call that truncates returns the size and says ERROR_INSUFFICIENT_BUFFER.
-            if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) fail_fatal(unreachable_text, here());
+            if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) fail_internal(full_buffer_unexplained);
             n = std::min<std::uint64_t>(2 * std::uint64_t{size}, largest_buffer);
             continue;
         }

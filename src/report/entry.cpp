@@ -29,6 +29,7 @@ using SetThreadDescriptionCall = HRESULT(WINAPI*)(HANDLE, PCWSTR);
 void prepare_main_thread()
 {
     record_main_thread();
+    internal_failure_handler = report_internal_failure;
 
     (void)AddVectoredExceptionHandler(0, on_exception);
     ULONG guarantee = stack_guarantee;

@@ -84,7 +84,7 @@ ReportState& report_state() { return state; }
 
 Result<void> write_report(std::string_view bytes) { return write_all_standard_error(bytes); }
 
-// Kept out of line and uncloned: the short backtrace knows these three by their start.
+// Kept out of line and uncloned: the short backtrace knows these by their start.
 [[gnu::noipa]] void fail_fatal(std::string_view text, SourcePosition position)
 {
     const BacktraceMode mode = current_backtrace_mode();
@@ -97,6 +97,8 @@ Result<void> write_report(std::string_view bytes) { return write_all_standard_er
             reinterpret_cast<const void*>(&fail_fatal),
             reinterpret_cast<const void*>(&fail_missing_value),
             reinterpret_cast<const void*>(&fail_operation),
+            reinterpret_cast<const void*>(&report_internal_failure),
+            reinterpret_cast<const void*>(&fail_internal),
         };
         write_tail(write_report, mode, state, [](ReportWriter write, BacktraceMode tail_mode) {
             write_backtrace(write, tail_mode, machinery);
@@ -118,6 +120,14 @@ Result<void> write_report(std::string_view bytes) { return write_all_standard_er
     text += ": ";
     text += error_detail(failure);
     fail_fatal(text, position);
+}
+
+[[gnu::noipa]] void report_internal_failure(const InternalFailure& failure)
+{
+    if (!failure.cause) fail_fatal(failure.text, failure.position);
+    std::string text(failure.text);
+    text += error_text(*failure.cause);
+    fail_fatal(text, failure.position);
 }
 
 }  // namespace tovarn

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/failure.hpp"
+#include "base/internal_failure.hpp"
 #include "base/source_position.hpp"
 
 namespace tovarn {
@@ -17,5 +18,9 @@ struct FatalFailure {};
 [[noreturn]] void fail_missing_value(std::string_view message, SourcePosition position);
 [[noreturn]] void fail_operation(std::string_view message, const Failure& failure,
                                  SourcePosition position);
+
+// The handler of internal failures that the entry frame installs: the failure's text, with
+// the plain description of its cause when it has one, through fail_fatal.
+[[noreturn]] void report_internal_failure(const InternalFailure& failure);
 
 }  // namespace tovarn

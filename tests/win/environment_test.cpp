@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/internal_failure.hpp"
 #include "base/win32.hpp"
 #include "environment_blocks.hpp"
 #include "report/fatal.hpp"
@@ -95,6 +96,7 @@ TEST(CompareEnvNames, OrdersByTheSystemsUppercaseTable)
 TEST(CompareEnvNames, AFailedComparisonIsFatal)
 {
     const ScopedCall compare(system_calls.CompareStringOrdinal, fail_comparison);
+    const ScopedCall reporting(internal_failure_handler, report_internal_failure);
     EXPECT_THROW((void)compare_env_names(u"A", u"B"), FatalFailure);
 }
 
@@ -118,6 +120,7 @@ TEST(CaptureEnvironment, FreesTheBlockWhenAComparisonFails)
 {
     CraftedEnvironment environment({u"A=1", u"B=2"});
     const ScopedCall compare(system_calls.CompareStringOrdinal, fail_comparison);
+    const ScopedCall reporting(internal_failure_handler, report_internal_failure);
     EXPECT_THROW((void)capture_environment(), FatalFailure);
     EXPECT_EQ(freed_blocks, std::vector<LPWCH>{environment.block()});
 }
@@ -127,6 +130,7 @@ TEST(CaptureEnvironment, NoBlockIsFatal)
     freed_blocks.clear();
     const ScopedCall get(system_calls.GetEnvironmentStringsW, give_no_block);
     const ScopedCall release(system_calls.FreeEnvironmentStringsW, record_free);
+    const ScopedCall reporting(internal_failure_handler, report_internal_failure);
     EXPECT_THROW((void)capture_environment(), FatalFailure);
     EXPECT_TRUE(freed_blocks.empty());
 }

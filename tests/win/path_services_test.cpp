@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/internal_failure.hpp"
 #include "base/win32.hpp"
 #include "report/fatal.hpp"
 #include "seam.hpp"
@@ -140,6 +141,7 @@ TEST(FillWideBuffer, AFullBufferWithoutInsufficientBufferIsFatal)
             if (error != 0) SetLastError(error);
             return size;
         };
+        const ScopedCall reporting(internal_failure_handler, report_internal_failure);
         EXPECT_THROW((void)fill_wide_buffer(call), FatalFailure);
     }
 }
