@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/unicode.hpp"
+
 namespace tovarn {
 
 namespace {
@@ -95,27 +97,6 @@ bool has_leading_dot(std::u16string_view path, const PathShape& shape)
     const std::size_t at = shape.prefix_length();
     return at < path.size() && path[at] == u'.' &&
            (at + 1 == path.size() || shape.separates(path[at + 1]));
-}
-
-bool is_unit_pair(char16_t lead, char16_t trail)
-{
-    return lead >= 0xD800 && lead <= 0xDBFF && trail >= 0xDC00 && trail <= 0xDFFF;
-}
-
-bool is_surrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
-
-// Calls `visit` for each unit index that holds an unpaired surrogate.
-template <class Visit>
-void for_each_unpaired_surrogate(std::u16string_view units, Visit visit)
-{
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        if (!is_surrogate(units[i])) continue;
-        if (i + 1 < units.size() && is_unit_pair(units[i], units[i + 1])) {
-            ++i;
-            continue;
-        }
-        visit(i);
-    }
 }
 
 // A verbatim path rebuilt item by item: the prefix, an optional root written as `\`,
@@ -300,9 +281,8 @@ NativePath join_path(const NativePath& base, std::u16string_view component)
 std::u16string to_lossy_text(NativePath path)
 {
     std::u16string text = std::move(path.units);
-    // Each unpaired unit becomes one U+FFFD unit, so the text keeps its length and the
-    // replacement happens in place.
-    for_each_unpaired_surrogate(text, [&](std::size_t i) { text[i] = u'\uFFFD'; });
+    // In place: each unpaired unit becomes one U+FFFD unit, so the text keeps its length.
+    replace_unpaired_surrogates(text);
     return text;
 }
 

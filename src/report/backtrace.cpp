@@ -4,8 +4,8 @@
 #include <string>
 
 #include "base/system_calls.hpp"
+#include "base/unicode.hpp"
 #include "platform/path_services.hpp"
-#include "report/describe.hpp"
 
 #include <dbghelp.h>
 
@@ -68,26 +68,9 @@ struct Utf8Text {
     char bytes[3 * max_symbol_name + 4];
     std::size_t size = 0;
 
-    void put(std::uint32_t point)
-    {
-        if (size + max_utf8_bytes > sizeof(bytes)) return;
-        size += encode_utf8(point, bytes + size);
-    }
-
     explicit Utf8Text(const wchar_t* units)
+        : size(utf16_to_utf8_lossy(reinterpret_cast<const char16_t*>(units), bytes))
     {
-        for (std::size_t i = 0; units[i] != 0; ++i) {
-            const auto unit = static_cast<std::uint32_t>(units[i]);
-            const auto next = static_cast<std::uint32_t>(units[i + 1]);
-            if (unit >= 0xD800 && unit <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
-                put(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
-                ++i;
-            } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-                put(0xFFFD);
-            } else {
-                put(unit);
-            }
-        }
     }
     [[nodiscard]] std::string_view view() const { return {bytes, size}; }
 };

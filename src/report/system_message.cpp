@@ -2,6 +2,7 @@
 #include <string>
 
 #include "base/system_calls.hpp"
+#include "base/unicode.hpp"
 #include "base/win32.hpp"
 #include "report/describe.hpp"
 #include "report/unicode_tables.hpp"

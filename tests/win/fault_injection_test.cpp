@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/failure.hpp"
+#include "base/unicode.hpp"
 #include "base/win32.hpp"
 #include "platform/child_process.hpp"
 #include "platform/path_services.hpp"
