@@ -3,9 +3,11 @@
 #include <optional>
 #include <string_view>
 
+#include "base/last_error.hpp"
 #include "base/win32.hpp"
 #include "platform/command_line.hpp"
 #include "platform/environment.hpp"
+#include "platform/path_prefixes.hpp"
 #include "platform/path_services.hpp"
 
 namespace tovarn {
@@ -23,9 +25,6 @@ public:
     CreationLock& operator=(const CreationLock&) = delete;
 };
 
-constexpr std::u16string_view verbatim_prefix = u"\\\\?\\";
-constexpr std::u16string_view verbatim_unc_prefix = u"\\\\?\\UNC\\";
-constexpr std::u16string_view nt_object_prefix = u"\\??\\";
 constexpr std::u16string_view null_device = u"\\\\.\\NUL";
 
 // Above this many units with the terminator, CreateProcessW takes the name as it is.
@@ -35,11 +34,6 @@ constexpr FixedMessageFailure batch_file_refused{
     ErrorCategory::InvalidInput, "batch files are not started by the launcher"};
 
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-[[nodiscard]] std::unexpected<Failure> last_error()
-{
-    return system_failure(static_cast<std::int32_t>(GetLastError()));
-}
 
 [[nodiscard]] Result<std::u16string> full_path_name(const std::u16string& path)
 {

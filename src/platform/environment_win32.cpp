@@ -2,6 +2,7 @@
 #include <string>
 
 #include "base/internal_failure.hpp"
+#include "base/last_error.hpp"
 #include "base/system_calls.hpp"
 #include "platform/environment.hpp"
 
@@ -9,19 +10,12 @@ namespace tovarn {
 
 namespace {
 
+// Each of the two failures is reported with the system's description of the last error
+// after its text, and the position that its report has always named.
 constexpr std::string_view compare_failed_text = "comparing environment keys failed: ";
 constexpr std::string_view capture_failed_text = "failure getting env string from OS: ";
-
-// The positions that the reports of these two failures have always named.
 constexpr SourcePosition compare_failed_position{"src\\platform\\environment_win32", 73, 75};
 constexpr SourcePosition capture_failed_position{"src\\platform\\environment_win32", 80, 93};
-
-// The message text, then the system's description of the error just read.
-[[noreturn]] void fail_with_system_error(std::string_view text, DWORD error,
-                                         SourcePosition position)
-{
-    fail_internal({text, SystemError{static_cast<std::int32_t>(error)}, position});
-}
 
 // An empty view may carry no pointer at all; CompareStringOrdinal takes a NULL string as
 // an invalid parameter even with a count of 0, so it gets a real empty one.
@@ -64,7 +58,7 @@ std::weak_ordering compare_env_names(std::u16string_view a, std::u16string_view 
         return std::weak_ordering::greater;
     default:
         // 0 is the failure result; GetLastError tells why (ERROR_INVALID_PARAMETER, ...).
-        fail_with_system_error(compare_failed_text, ::GetLastError(), compare_failed_position);
+        fail_internal({compare_failed_text, last_system_error(), compare_failed_position});
     }
 }
 
@@ -72,7 +66,7 @@ EnvironmentMap capture_environment()
 {
     wchar_t* block = system_calls.GetEnvironmentStringsW();
     if (block == nullptr) {
-        fail_with_system_error(capture_failed_text, ::GetLastError(), capture_failed_position);
+        fail_internal({capture_failed_text, last_system_error(), capture_failed_position});
     }
     const EnvironmentStrings strings(block);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/unicode.hpp"
+#include "platform/path_prefixes.hpp"
 
 namespace tovarn {
 
@@ -182,7 +183,7 @@ bool is_verbatim(PathPrefixKind kind)
 
 std::optional<PathPrefix> parse_prefix(std::u16string_view path)
 {
-    if (path.size() >= 4 && path.substr(0, 4) == u"\\\\?\\") return parse_verbatim(path);
+    if (path.starts_with(verbatim_prefix)) return parse_verbatim(path);
     if (is_mark_separator(path, 0) && is_mark_separator(path, 1)) {
         if (path.size() >= 4 && path[2] == u'.' && is_mark_separator(path, 3)) {
             return PathPrefix{PathPrefixKind::Device, name_end(path, 4, true)};

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "base/internal_failure.hpp"
+#include "base/last_error.hpp"
 #include "base/system_calls.hpp"
 #include "base/unique_handle.hpp"
+#include "platform/path_prefixes.hpp"
 
 namespace tovarn {
 
@@ -18,11 +20,6 @@ namespace {
 constexpr InternalFailure full_buffer_unexplained{"internal error: entered unreachable code",
                                                   std::nullopt,
                                                   {"src\\platform\\path_services", 169, 95}};
-
-constexpr std::u16string_view verbatim_prefix = u"\\\\?\\";
-constexpr std::u16string_view verbatim_unc_prefix = u"\\\\?\\UNC\\";
-constexpr std::u16string_view nt_object_prefix = u"\\??\\";
-constexpr std::u16string_view device_prefix = u"\\\\.\\";
 
 // Below this many units with the terminator, an absolute drive or share path passes the
 // MAX_PATH limit of file calls as it is; GetFullPathNameW output of 247 units or more
@@ -36,11 +33,6 @@ constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr DWORD name_surrogate_bit = 0x20000000;
 
 bool is_separator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
-
-[[nodiscard]] std::unexpected<Failure> error_from(DWORD code)
-{
-    return system_failure(static_cast<std::int32_t>(code));
-}
 
 bool is_name_surrogate(const FileMetadata& metadata)
 {
@@ -78,13 +70,13 @@ std::u16string with_verbatim_prefix(std::u16string full)
 Result<FileMetadata> metadata_from_handle(HANDLE file)
 {
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!system_calls.GetFileInformationByHandle(file, &info)) return error_from(GetLastError());
+    if (!system_calls.GetFileInformationByHandle(file, &info)) return last_error();
     FileMetadata metadata{info.dwFileAttributes, 0};
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         FILE_ATTRIBUTE_TAG_INFO tag{};
         if (!system_calls.GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag,
                                                        sizeof tag)) {
-            return error_from(GetLastError());
+            return last_error();
         }
         if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
             metadata.reparse_tag = tag.ReparseTag;

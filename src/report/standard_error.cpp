@@ -6,6 +6,7 @@
 #include <source_location>
 
 #include "base/fail_fast.hpp"
+#include "base/last_error.hpp"
 #include "base/system_calls.hpp"
 #include "base/unicode.hpp"
 #include "report/fatal.hpp"
@@ -25,11 +26,6 @@ constexpr std::string_view conversion_failed =
 SourcePosition here(std::source_location at = std::source_location::current())
 {
     return {"src\\report\\standard_error.cpp", at.line(), at.column()};
-}
-
-[[nodiscard]] std::unexpected<Failure> last_error()
-{
-    return system_failure(static_cast<std::int32_t>(GetLastError()));
 }
 
 // The first `limit` bytes or fewer, cut back so that no UTF-8 character is split. Never
@@ -114,7 +110,7 @@ Result<std::size_t> write_bytes(HANDLE file, std::string_view bytes)
         if (status == static_cast<NTSTATUS>(STATUS_PENDING)) abort_on_pending_write();
     }
     if (status < 0) {
-        return system_failure(static_cast<std::int32_t>(system_calls.RtlNtStatusToDosError(status)));
+        return error_from(system_calls.RtlNtStatusToDosError(status));
     }
     return static_cast<std::size_t>(status_block.Information);
 }
