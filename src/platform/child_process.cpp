@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/last_error.hpp"
+#include "base/unique_resource.hpp"
 #include "base/win32.hpp"
 #include "platform/command_line.hpp"
 #include "platform/environment.hpp"
@@ -17,13 +18,18 @@ namespace {
 // handles, which exist only while the lock is held, reach no other creation's child.
 SRWLOCK process_creation_lock = SRWLOCK_INIT;
 
-class CreationLock {
-public:
-    CreationLock() { AcquireSRWLockExclusive(&process_creation_lock); }
-    ~CreationLock() { ReleaseSRWLockExclusive(&process_creation_lock); }
-    CreationLock(const CreationLock&) = delete;
-    CreationLock& operator=(const CreationLock&) = delete;
+struct ExclusiveLockTraits {
+    using Value = SRWLOCK*;
+    static SRWLOCK* empty() { return nullptr; }
+    static void close(SRWLOCK* lock) { ReleaseSRWLockExclusive(lock); }
 };
+using CreationLock = UniqueResource<ExclusiveLockTraits>;
+
+[[nodiscard]] CreationLock lock_creations()
+{
+    AcquireSRWLockExclusive(&process_creation_lock);
+    return CreationLock(&process_creation_lock);
+}
 
 constexpr std::u16string_view null_device = u"\\\\.\\NUL";
 
@@ -165,7 +171,7 @@ Result<ChildProcess> spawn_child(const LaunchPlan& plan)
 
     // From here to the return, destruction order is the release order: the standard
     // handle slots (error, output, input), then the lock, then the buffers.
-    CreationLock lock;
+    const CreationLock lock = lock_creations();
 
     Result<UniqueHandle> stdin_slot = prepare_std_handle(plan.stdin_stream, STD_INPUT_HANDLE);
     if (!stdin_slot) return std::unexpected(std::move(stdin_slot.error()));

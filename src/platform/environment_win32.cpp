@@ -4,6 +4,7 @@
 #include "base/internal_failure.hpp"
 #include "base/last_error.hpp"
 #include "base/system_calls.hpp"
+#include "base/unique_resource.hpp"
 #include "platform/environment.hpp"
 
 namespace tovarn {
@@ -24,20 +25,13 @@ const wchar_t* units_of(std::u16string_view text)
     return text.empty() ? L"" : reinterpret_cast<const wchar_t*>(text.data());
 }
 
-// Owns the block that GetEnvironmentStringsW hands out, which only
-// FreeEnvironmentStringsW may release. The map is filled while it is held, and a
-// comparison that fails unwinds through here.
-class EnvironmentStrings {
-public:
-    explicit EnvironmentStrings(wchar_t* block) : block_(block) {}
-    EnvironmentStrings(const EnvironmentStrings&) = delete;
-    EnvironmentStrings& operator=(const EnvironmentStrings&) = delete;
-    ~EnvironmentStrings() { system_calls.FreeEnvironmentStringsW(block_); }
-
-    [[nodiscard]] const char16_t* units() const { return reinterpret_cast<const char16_t*>(block_); }
-
-private:
-    wchar_t* block_;
+// The block that GetEnvironmentStringsW hands out, which only FreeEnvironmentStringsW may
+// release. The map is filled while it is held, and a comparison that fails unwinds
+// through its owner.
+struct EnvironmentStringsTraits {
+    using Value = wchar_t*;
+    static wchar_t* empty() { return nullptr; }
+    static void close(wchar_t* block) { system_calls.FreeEnvironmentStringsW(block); }
 };
 
 }  // namespace
@@ -68,10 +62,10 @@ EnvironmentMap capture_environment()
     if (block == nullptr) {
         fail_internal({capture_failed_text, last_system_error(), capture_failed_position});
     }
-    const EnvironmentStrings strings(block);
+    const UniqueResource<EnvironmentStringsTraits> strings(block);
 
     EnvironmentMap map(compare_env_names);
-    add_environment_entries(map, strings.units());
+    add_environment_entries(map, reinterpret_cast<const char16_t*>(strings.get()));
     return map;
 }
 

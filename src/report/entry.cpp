@@ -1,5 +1,6 @@
 #include "report/entry.hpp"
 
+#include "base/module_function.hpp"
 #include "base/system_calls.hpp"
 #include "report/backtrace.hpp"
 #include "report/fatal.hpp"
@@ -24,8 +25,6 @@ LONG WINAPI on_exception(EXCEPTION_POINTERS* exception)
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
-using SetThreadDescriptionCall = HRESULT(WINAPI*)(HANDLE, PCWSTR);
-
 void prepare_main_thread()
 {
     record_main_thread();
@@ -35,11 +34,11 @@ void prepare_main_thread()
     ULONG guarantee = stack_guarantee;
     (void)SetThreadStackGuarantee(&guarantee);
 
-    // Windows 10 1607 and later; an older kernel32 has no such export.
+    // Windows 10 1607 and later; an older kernel32 has no such export. The toolchain's
+    // headers do not declare it, so its type is written here.
     HMODULE kernel32 = system_calls.GetModuleHandleA("kernel32");
     if (kernel32 == nullptr) return;
-    auto describe = reinterpret_cast<SetThreadDescriptionCall>(
-        reinterpret_cast<void*>(system_calls.GetProcAddress(kernel32, "SetThreadDescription")));
+    auto describe = find_function<HRESULT WINAPI(HANDLE, PCWSTR)>(kernel32, "SetThreadDescription");
     if (describe == nullptr) return;
     (void)describe(GetCurrentThread(), L"main");
 }
