@@ -1,6 +1,7 @@
 // The launcher's entry: the run sequence with the release's settings, inside the entry frame.
 
-#include "platform/path_services.hpp"
+#include "platform/executable_path.hpp"
+#include "platform/file_metadata.hpp"
 #include "release_settings.hpp"
 #include "report/entry.hpp"
 #include "run_sequence.hpp"

@@ -8,8 +8,8 @@
 #include "base/win32.hpp"
 #include "platform/command_line.hpp"
 #include "platform/environment.hpp"
+#include "platform/long_path.hpp"
 #include "platform/path_prefixes.hpp"
-#include "platform/path_services.hpp"
 
 namespace tovarn {
 namespace {
@@ -38,16 +38,6 @@ constexpr std::size_t max_path_units = 260;
 
 constexpr FixedMessageFailure batch_file_refused{
     ErrorCategory::InvalidInput, "batch files are not started by the launcher"};
-
-constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-[[nodiscard]] Result<std::u16string> full_path_name(const std::u16string& path)
-{
-    return fill_wide_buffer([&](char16_t* buffer, std::uint32_t size) -> std::uint32_t {
-        return system_calls.GetFullPathNameW(as_wide(path), size,
-                                             reinterpret_cast<wchar_t*>(buffer), nullptr);
-    });
-}
 
 // A verbatim name that GetFullPathNameW gives back unchanged in its plain form can be
 // passed without the prefix; otherwise the prefix carries a meaning and stays.

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "base/system_calls.hpp"
-#include "platform/path_services.hpp"
+#include "base/wide_buffer.hpp"
 
 namespace tovarn {
 

@@ -279,6 +279,12 @@ NativePath join_path(const NativePath& base, std::u16string_view component)
     return result;
 }
 
+Result<std::u16string> to_wide_terminated(const NativePath& path)
+{
+    if (path.units.find(u'\0') != std::u16string::npos) return fixed_failure(nul_in_winapi_string);
+    return path.units;
+}
+
 std::u16string to_lossy_text(NativePath path)
 {
     std::u16string text = std::move(path.units);

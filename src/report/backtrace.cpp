@@ -7,7 +7,7 @@
 #include "base/system_calls.hpp"
 #include "base/unicode.hpp"
 #include "base/unique_resource.hpp"
-#include "platform/path_services.hpp"
+#include "base/wide_buffer.hpp"
 
 #include <dbghelp.h>
 

@@ -14,7 +14,7 @@
 #include "base/unicode.hpp"
 #include "base/win32.hpp"
 #include "platform/child_process.hpp"
-#include "platform/path_services.hpp"
+#include "platform/executable_path.hpp"
 #include "report/describe.hpp"
 #include "report/entry.hpp"
 #include "run_sequence.hpp"

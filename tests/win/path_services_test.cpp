@@ -1,4 +1,7 @@
-#include "platform/path_services.hpp"
+#include "base/wide_buffer.hpp"
+#include "platform/executable_path.hpp"
+#include "platform/file_metadata.hpp"
+#include "platform/long_path.hpp"
 
 #include <gtest/gtest.h>
 

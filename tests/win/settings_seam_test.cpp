@@ -13,7 +13,8 @@
 
 #include "base/win32.hpp"
 #include "platform/environment_variable.hpp"
-#include "platform/path_services.hpp"
+#include "platform/executable_path.hpp"
+#include "platform/file_metadata.hpp"
 #include "report/describe.hpp"
 #include "report/entry.hpp"
 #include "run_sequence.hpp"
