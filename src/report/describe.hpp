@@ -35,9 +35,4 @@ using MessageLookup = FunctionRef<std::string(std::int32_t code)>;
 // A signed 32-bit value in decimal, "-" before a negative one, no leading zeros.
 [[nodiscard]] std::string signed_decimal(std::int32_t value);
 
-// Windows side (system_message.cpp): the same, with the text from FormatMessageW.
-[[nodiscard]] std::string system_message(std::int32_t code);
-[[nodiscard]] std::string error_detail(const Failure& failure);
-[[nodiscard]] std::string error_text(const Failure& failure);
-
 }  // namespace tovarn

@@ -10,6 +10,7 @@
 #include "report/describe.hpp"
 #include "report/report_runtime.hpp"
 #include "report/standard_error.hpp"
+#include "report/system_message.hpp"
 
 namespace tovarn {
 namespace {

@@ -1,3 +1,5 @@
+#include "report/system_message.hpp"
+
 #include <cstdint>
 #include <string>
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/win32.hpp"
-#include "report/describe.hpp"
+#include "report/system_message.hpp"
 
 namespace tovarn {
 namespace {

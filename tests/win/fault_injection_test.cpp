@@ -17,6 +17,7 @@
 #include "platform/executable_path.hpp"
 #include "report/describe.hpp"
 #include "report/entry.hpp"
+#include "report/system_message.hpp"
 #include "run_sequence.hpp"
 #include "seam.hpp"
 

@@ -15,8 +15,8 @@
 #include "platform/environment_variable.hpp"
 #include "platform/executable_path.hpp"
 #include "platform/file_metadata.hpp"
-#include "report/describe.hpp"
 #include "report/entry.hpp"
+#include "report/system_message.hpp"
 #include "run_sequence.hpp"
 #include "seam.hpp"
 

@@ -6,6 +6,7 @@
 
 #include "base/win32.hpp"
 #include "report/describe.hpp"
+#include "report/system_message.hpp"
 #include "seam.hpp"
 
 namespace tovarn {
