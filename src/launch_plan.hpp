@@ -4,40 +4,14 @@
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
 #include "base/function_ref.hpp"
 #include "launch_settings.hpp"
+#include "platform/launch_request.hpp"
 #include "platform/native_path.hpp"
 #include "template_expansion.hpp"
 
 namespace tovarn {
-
-// What one of the child's standard streams is connected to.
-enum class StreamChoice {
-    Inherit,  // the launcher's own standard handle for that stream
-    Null,     // a handle on the null device
-};
-
-struct EnvironmentOverride {
-    std::u16string name;
-    std::u16string value;  // UTF-16 units as in a NativePath, not necessarily valid text
-};
-
-// The complete launch request. (The C library owns the names stdin, stdout and stderr
-// as macros, so the stream fields carry a suffix.)
-struct LaunchPlan {
-    NativePath program;
-    NativePath runtime_home;
-    // Text, except that an options file's @<path> carries its path's units exactly.
-    std::vector<std::u16string> arguments;
-    std::vector<EnvironmentOverride> environment_overrides;
-    // The folder the child starts in; none: the launcher's own current folder.
-    std::optional<NativePath> working_folder;
-    StreamChoice stdin_stream = StreamChoice::Inherit;
-    StreamChoice stdout_stream = StreamChoice::Null;
-    StreamChoice stderr_stream = StreamChoice::Null;
-};
 
 struct Ready {
     LaunchPlan plan;

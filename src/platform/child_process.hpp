@@ -5,7 +5,7 @@
 
 #include "base/failure.hpp"
 #include "base/unique_handle.hpp"
-#include "launch_plan.hpp"
+#include "platform/launch_request.hpp"
 
 namespace tovarn {
 
