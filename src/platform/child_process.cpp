@@ -8,6 +8,7 @@
 #include "base/win32.hpp"
 #include "platform/command_line.hpp"
 #include "platform/environment.hpp"
+#include "platform/environment_win32.hpp"
 #include "platform/long_path.hpp"
 #include "platform/path_prefixes.hpp"
 

@@ -1,11 +1,9 @@
-#include <cstdint>
-#include <string>
+#include "platform/environment_win32.hpp"
 
 #include "base/internal_failure.hpp"
 #include "base/last_error.hpp"
 #include "base/system_calls.hpp"
 #include "base/unique_resource.hpp"
-#include "platform/environment.hpp"
 
 namespace tovarn {
 

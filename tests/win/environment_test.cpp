@@ -1,4 +1,5 @@
 #include "platform/environment.hpp"
+#include "platform/environment_win32.hpp"
 
 #include <gtest/gtest.h>
 
