@@ -25,6 +25,9 @@ private:
     bool holds_lock_;
 };
 
+// Whether the calling thread is writing a report: a fatal failure raised now is nested.
+[[nodiscard]] bool is_reporting_thread();
+
 // Called once by the entry frame: reports of this thread name it "main".
 void record_main_thread();
 [[nodiscard]] std::string_view current_thread_name();
