@@ -9,14 +9,13 @@ namespace tovarn {
 
 Result<NativePath> current_executable_path()
 {
-    Result<std::u16string> units =
-        fill_wide_buffer([](char16_t* buffer, std::uint32_t size) -> std::uint32_t {
-            // The NULL module is the process's own executable.
-            return system_calls.GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(buffer),
-                                                   size);
-        });
-    if (!units) return std::unexpected(std::move(units.error()));
-    return NativePath{std::move(*units)};
+    TOVARN_TRY(std::u16string&& units,
+               fill_wide_buffer([](char16_t* buffer, std::uint32_t size) -> std::uint32_t {
+                   // The NULL module is the process's own executable.
+                   return system_calls.GetModuleFileNameW(
+                       nullptr, reinterpret_cast<wchar_t*>(buffer), size);
+               }));
+    return NativePath{std::move(units)};
 }
 
 }  // namespace tovarn

@@ -83,17 +83,15 @@ bool is_system_error(const Failure& failure, DWORD code)
 
 Result<FileMetadata> query_file_metadata(const NativePath& path, bool follow_links)
 {
-    Result<std::u16string> wide = to_wide_terminated(path);
-    if (!wide) return std::unexpected(std::move(wide.error()));
-    Result<std::u16string> prepared =
-        to_extended_length_form(std::move(*wide), /*prefer_verbatim=*/true);
-    if (!prepared) return std::unexpected(std::move(prepared.error()));
+    TOVARN_TRY(std::u16string&& wide, to_wide_terminated(path));
+    TOVARN_TRY(const std::u16string& prepared,
+               to_extended_length_form(std::move(wide), /*prefer_verbatim=*/true));
 
-    Result<FileMetadata> metadata = query_prepared(*prepared, follow_links);
+    Result<FileMetadata> metadata = query_prepared(prepared, follow_links);
     // An entry that cannot be followed may still be a file of its own kind; only a link
     // that leads nowhere stays a failure.
     if (follow_links && !metadata && is_system_error(metadata.error(), ERROR_CANT_ACCESS_FILE)) {
-        Result<FileMetadata> unfollowed = query_prepared(*prepared, /*follow_links=*/false);
+        Result<FileMetadata> unfollowed = query_prepared(prepared, /*follow_links=*/false);
         if (unfollowed && !is_name_surrogate(*unfollowed)) return unfollowed;
     }
     return metadata;

@@ -139,10 +139,9 @@ Result<std::size_t> write_standard_error(std::string_view bytes)
 Result<void> write_all_standard_error(std::string_view bytes)
 {
     while (!bytes.empty()) {
-        Result<std::size_t> taken = write_standard_error(bytes);
-        if (!taken) return std::unexpected(std::move(taken.error()));
-        if (*taken == 0) return fixed_failure(failed_to_write_whole_buffer);
-        bytes.remove_prefix(std::min(*taken, bytes.size()));
+        TOVARN_TRY(const std::size_t taken, write_standard_error(bytes));
+        if (taken == 0) return fixed_failure(failed_to_write_whole_buffer);
+        bytes.remove_prefix(std::min(taken, bytes.size()));
     }
     return {};
 }
