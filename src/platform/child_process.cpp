@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/last_error.hpp"
+#include "base/system_calls.hpp"
 #include "base/unique_resource.hpp"
 #include "base/win32.hpp"
 #include "platform/command_line.hpp"

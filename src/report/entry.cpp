@@ -1,5 +1,6 @@
 #include "report/entry.hpp"
 
+#include "base/internal_failure.hpp"
 #include "base/module_function.hpp"
 #include "base/system_calls.hpp"
 #include "report/backtrace.hpp"
@@ -28,6 +29,8 @@ LONG WINAPI on_exception(EXCEPTION_POINTERS* exception)
 void prepare_main_thread()
 {
     record_main_thread();
+    // From here on an internal failure of the platform services is a fatal failure, reported
+    // where it is found.
     internal_failure_handler = report_internal_failure;
 
     (void)AddVectoredExceptionHandler(0, on_exception);

@@ -7,7 +7,6 @@
 #include "base/fail_fast.hpp"
 #include "base/win32.hpp"
 #include "report/backtrace.hpp"
-#include "report/describe.hpp"
 #include "report/report_runtime.hpp"
 #include "report/system_message.hpp"
 
