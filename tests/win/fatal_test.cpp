@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/win32.hpp"
@@ -221,6 +222,12 @@ std::vector<std::string> frame_lines(const std::string& report)
     return frames;
 }
 
+// The names that dbghelp gives the probe's two functions. The probe is linked with link-time
+// optimisation, as the launcher is, and GCC 12 then writes each function's debug entry at the
+// top of its unit rather than inside its namespace, so the names come without "tovarn::".
+constexpr std::string_view probe_inner_name = "probe_inner";
+constexpr std::string_view probe_outer_name = "probe_outer";
+
 // The name that a frame line shows.
 std::string frame_name(const std::string& frame)
 {
@@ -321,19 +328,19 @@ TEST(FatalReport, TailFollowsTheBacktraceVariable)
             EXPECT_TRUE(tail.ends_with(short_note)) << tail;
             ASSERT_EQ(frames.size(), 2u) << tail;
             EXPECT_TRUE(frames[0].starts_with("  frame 0: ")) << frames[0];
-            EXPECT_EQ(frame_name(frames[0]), "tovarn::probe_inner") << frames[0];
-            EXPECT_EQ(frame_name(frames[1]), "tovarn::probe_outer") << frames[1];
+            EXPECT_EQ(frame_name(frames[0]), probe_inner_name) << frames[0];
+            EXPECT_EQ(frame_name(frames[1]), probe_outer_name) << frames[1];
         } else {
             EXPECT_EQ(tail.find(short_note), std::string::npos);
             // Every frame: the failure's own calls above the probe's, the entry frame and
             // the thread's start below them.
             std::size_t inner = frames.size();
             for (std::size_t i = 0; i < frames.size(); ++i) {
-                if (frame_name(frames[i]) == "tovarn::probe_inner") inner = i;
+                if (frame_name(frames[i]) == probe_inner_name) inner = i;
             }
             ASSERT_LT(inner + 1, frames.size()) << tail;
             EXPECT_GE(inner, 2u) << tail;
-            EXPECT_EQ(frame_name(frames[inner + 1]), "tovarn::probe_outer") << tail;
+            EXPECT_EQ(frame_name(frames[inner + 1]), probe_outer_name) << tail;
             EXPECT_GE(frames.size(), inner + 5) << tail;
         }
     }
@@ -519,7 +526,8 @@ TEST(FatalReport, DbghelpBesideTheProgramIsNotLoaded)
         EXPECT_EQ(child.exit_code, 101u);
         EXPECT_EQ(child.error.find(marker), std::string::npos) << child.error;
         // The system's dbghelp did the work.
-        EXPECT_NE(child.error.find(": tovarn::probe_inner (0x"), std::string::npos) << child.error;
+        const std::string named = ": " + std::string(probe_inner_name) + " (0x";
+        EXPECT_NE(child.error.find(named), std::string::npos) << child.error;
     }
     DeleteFileW(program.c_str());
     DeleteFileW(planted.c_str());
