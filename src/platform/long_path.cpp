@@ -27,22 +27,20 @@ bool is_short_absolute(std::u16string_view w)
     return w.size() >= 2 && is_separator(w[0]) && is_separator(w[1]);
 }
 
-// The prefix that lets a full path past MAX_PATH, chosen by the path's form.
+// The prefix that lets a full path past MAX_PATH, chosen by the path's form and put in
+// place of the path's own mark: before a drive, instead of \\.\ for a device, instead of
+// \\ for a share.
 std::u16string with_verbatim_prefix(std::u16string full)
 {
     const std::u16string_view f = full;
     if (f.size() >= 3 && f[1] == u':' && f[2] == u'\\') {
-        return std::u16string(verbatim_prefix) + full;
+        full.insert(0, verbatim_prefix);
+    } else if (f.starts_with(device_prefix)) {
+        full.replace(0, device_prefix.size(), verbatim_prefix);
+    } else if (f.starts_with(u"\\\\") && !f.starts_with(verbatim_prefix)) {
+        full.replace(0, 2, verbatim_unc_prefix);
     }
-    if (f.starts_with(device_prefix)) {
-        return std::u16string(verbatim_prefix) + std::u16string(f.substr(device_prefix.size()));
-    }
-    if (f.starts_with(verbatim_prefix) || (f.size() >= 2 && f[0] == u'\\' && f[1] == u'?')) {
-        return full;
-    }
-    if (f.starts_with(u"\\\\")) {
-        return std::u16string(verbatim_unc_prefix) + std::u16string(f.substr(2));
-    }
+    // Anything else (verbatim already, an object name, a relative form) stays as it is.
     return full;
 }
 
