@@ -4,37 +4,14 @@
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
-#include "function_ref.hpp"
+#include "base/function_ref.hpp"
 #include "launch_settings.hpp"
+#include "platform/launch_request.hpp"
 #include "platform/native_path.hpp"
 #include "template_expansion.hpp"
 
 namespace tovarn {
-
-struct EnvironmentOverride {
-    std::u16string name;
-    std::u16string value;  // UTF-16 units as in a NativePath, not necessarily valid text
-};
-
-// The complete launch request. (The C library owns the names stdin, stdout and stderr
-// as macros, so the stream fields carry a suffix.)
-struct LaunchPlan {
-    NativePath program;
-    NativePath runtime_home;
-    // Text, except that an options file's @<path> carries its path's units exactly.
-    std::vector<std::u16string> arguments;
-    std::vector<EnvironmentOverride> environment_overrides;
-    // The folder the child starts in; none: the launcher's own current folder.
-    std::optional<NativePath> working_folder;
-    StreamChoice stdin_stream = StreamChoice::Inherit;
-    StreamChoice stdout_stream = StreamChoice::Null;
-    StreamChoice stderr_stream = StreamChoice::Null;
-    // The console launcher's console control, whose creation flags the program (java.exe,
-    // on the launcher's console) is started with; none for the windowed launcher.
-    const ConsoleControl* console_control = nullptr;
-};
 
 struct Ready {
     LaunchPlan plan;

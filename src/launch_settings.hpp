@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/launch_request.hpp"
+
 namespace tovarn {
 
 // The launcher's own arguments, for a release that passes them on after the main class.
@@ -25,27 +27,10 @@ inline constexpr std::u16string_view default_main_class = u"qv.molvex.qv.zavodes
 inline constexpr std::u16string_view windowed_program_file_name = u"javaw.exe";
 inline constexpr std::u16string_view console_program_file_name = u"java.exe";
 
-// What one of the child's standard streams is connected to.
-enum class StreamChoice {
-    Inherit,  // the launcher's own standard handle for that stream
-    Null,     // a handle on the null device
-};
-
 // What the launcher's exit status is once the runtime has ended.
 enum class ExitStatus {
     Zero,     // 0, whatever the runtime's exit code
     Runtime,  // the runtime's exit code, all 32 bits
-};
-
-// Console control for a launcher that shares its console with the runtime. `install` is
-// called once, before the runtime is first started; `closing` tells, after each run,
-// whether the console is being closed (or the user logs off, or the system shuts down), in
-// which case the runtime is not started again; `runtime_creation_flags` gives the creation
-// flags the runtime is started with besides the usual ones, at each start.
-struct ConsoleControl {
-    void (*install)();
-    bool (*closing)();
-    std::uint32_t (*runtime_creation_flags)();
 };
 
 // How often a runtime that keeps asking for a restart is started again: `quick_restarts`

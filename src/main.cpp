@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/path_services.hpp"
+#include "platform/executable_path.hpp"
+#include "platform/file_metadata.hpp"
 #include "release_settings.hpp"
 #include "run_sequence.hpp"
 

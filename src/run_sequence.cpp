@@ -11,7 +11,7 @@
 #include "launch_plan.hpp"
 #include "platform/child_process.hpp"
 #include "platform/environment_variable.hpp"
-#include "platform/path_services.hpp"
+#include "platform/file_metadata.hpp"
 #include "report/fatal.hpp"
 #include "run_ending.hpp"
 

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "function_ref.hpp"
+#include "base/failure.hpp"
+#include "base/function_ref.hpp"
 #include "launch_plan.hpp"
 #include "launch_settings.hpp"
 #include "platform/native_path.hpp"
 #include "report/entry.hpp"
-#include "report/failure.hpp"
 
 namespace tovarn {
 

@@ -2,8 +2,8 @@
 
 // Console control for the console launcher, which shares its console with the runtime.
 
-#include "launch_settings.hpp"
-#include "platform/win32.hpp"
+#include "base/win32.hpp"
+#include "platform/launch_request.hpp"
 
 namespace tovarn {
 

@@ -7,8 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "launch_plan.hpp"
-#include "report/failure.hpp"
+#include "base/failure.hpp"
 
 namespace tovarn {
 
@@ -50,17 +49,5 @@ void add_environment_entries(EnvironmentMap& map, const char16_t* block);
 // The child's environment block: "name=value" entries in map order, each followed by
 // NUL, then one more NUL. Fails with nul_in_provided_data for a NUL in a name or value.
 [[nodiscard]] Result<std::u16string> build_environment_block(const EnvironmentMap& map);
-
-// Windows side (environment_win32.cpp).
-
-// CompareStringOrdinal ignoring case; any result other than less, equal or greater is a
-// fatal failure.
-[[nodiscard]] std::weak_ordering compare_env_names(std::u16string_view a, std::u16string_view b);
-
-// The launcher's current environment; a failure to read it is fatal.
-[[nodiscard]] EnvironmentMap capture_environment();
-
-// The launcher's environment with each override applied.
-[[nodiscard]] EnvironmentMap child_environment(std::span<const EnvironmentOverride> overrides);
 
 }  // namespace tovarn

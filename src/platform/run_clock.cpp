@@ -1,6 +1,6 @@
 #include "platform/run_clock.hpp"
 
-#include "platform/win32.hpp"
+#include "base/win32.hpp"
 
 namespace tovarn {
 

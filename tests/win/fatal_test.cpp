@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/win32.hpp"
-#include "report/describe.hpp"
+#include "base/win32.hpp"
+#include "report/system_message.hpp"
 
 namespace tovarn {
 namespace {
@@ -375,6 +375,33 @@ TEST(FatalReport, SituationsThatEndAtOnce)
         EXPECT_EQ(child.exit_code, fail_fast_status);
         const bool nested = std::string_view(c.scenario).starts_with("nested");
         EXPECT_EQ(child.error, nested ? nested_conversion_failure(child.error) : c.expected);
+    }
+}
+
+// An internal failure is reported by the handler that the entry frame installs: its text,
+// the plain description of its cause, its own position. Without that handler, or with one
+// that returns, the process ends at once and writes nothing.
+TEST(FatalReport, InternalFailuresGoToTheEntryFramesHandler)
+{
+    struct Case {
+        const char* scenario;
+        DWORD exit_code;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"internal", 101, true},
+        {"internal-unhandled", fail_fast_status, false},
+        {"internal-handler-returns", fail_fast_status, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        ChildOutcome child = run_probe(c.scenario, std::nullopt);
+        EXPECT_EQ(child.exit_code, c.exit_code);
+        const std::string report =
+            header(child.thread_id, probe_position,
+                   "probe internal failure: " + error_text(SystemError{2})) +
+            std::string(note);
+        EXPECT_EQ(child.error, c.reported ? report : std::string());
     }
 }
 

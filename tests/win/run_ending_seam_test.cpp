@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/console_control.hpp"
-#include "platform/path_services.hpp"
-#include "platform/win32.hpp"
-#include "report/describe.hpp"
+#include "platform/executable_path.hpp"
+#include "base/win32.hpp"
+#include "report/system_message.hpp"
 #include "run_sequence.hpp"
 #include "seam.hpp"
 
