@@ -122,6 +122,12 @@ endif()
 # template spells it out; a device that a variable brings in is refused at run time, where
 # the runtime's output then goes to the null device.
 if(NOT TOVARN_RUNTIME_LOG STREQUAL "")
+    # The console launcher hands its own standard output and error to the runtime, on the
+    # console or wherever its starter sent them: there are none left for a log.
+    if(TOVARN_CONSOLE)
+        tovarn_refuse(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}"
+            "is for the windowed launcher: the console launcher (TOVARN_CONSOLE) hands its own output streams to the runtime")
+    endif()
     tovarn_check_path_template(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}")
     if(TOVARN_RUNTIME_LOG MATCHES "[\\/]$")
         tovarn_refuse(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}"
@@ -185,16 +191,47 @@ function(tovarn_generate_release_settings source)
     tovarn_settings_list(settings_arrays runtime_options runtime_options ${TOVARN_RUNTIME_OPTIONS})
     tovarn_settings_list(settings_arrays user_options_files user_options_files
         ${TOVARN_USER_OPTIONS_FILES})
+    # The restart code, and the clock that measures the runs, in a release that restarts.
+    if(TOVARN_RESTART_CODE_VALUE STREQUAL "")
+        set(restarts nullptr)
+    else()
+        string(APPEND TOVARN_SETTINGS_INCLUDES "#include \"platform/run_clock.hpp\"\n")
+        string(APPEND settings_arrays
+            "\nconstexpr Restarts restarts{.exit_code = ${TOVARN_RESTART_CODE_VALUE}u, .clock_ms = run_clock_ms};\n")
+        set(restarts &restarts)
+    endif()
     if(settings_arrays STREQUAL "")
         set(TOVARN_SETTINGS_LISTS "")
     else()
         set(TOVARN_SETTINGS_LISTS "\nnamespace {\n${settings_arrays}\n}  // namespace\n")
     endif()
     if(TOVARN_FORWARD_ARGUMENTS)
-        set(TOVARN_SETTINGS_INCLUDES "#include \"platform/launcher_arguments.hpp\"\n")
+        string(APPEND TOVARN_SETTINGS_INCLUDES "#include \"platform/launcher_arguments.hpp\"\n")
         set(forwarded launcher_arguments)
     else()
         set(forwarded nullptr)
+    endif()
+    # The console launcher starts java.exe with its own standard handles and keeps itself
+    # waiting through Ctrl+C; only its image holds the code of console control.
+    if(TOVARN_CONSOLE)
+        string(APPEND TOVARN_SETTINGS_INCLUDES "#include \"platform/console_control.hpp\"\n")
+        set(program console_program_file_name)
+        set(runtime_output StreamChoice::Inherit)
+        set(console_control &shared_console_control)
+    elseif(NOT TOVARN_RUNTIME_LOG STREQUAL "")
+        # The windowed launcher that keeps the runtime's log hands both streams to it.
+        set(program windowed_program_file_name)
+        set(runtime_output StreamChoice::Log)
+        set(console_control nullptr)
+    else()
+        set(program windowed_program_file_name)
+        set(runtime_output StreamChoice::Null)
+        set(console_control nullptr)
+    endif()
+    if(TOVARN_EXIT_STATUS STREQUAL "runtime")
+        set(exit_status ExitStatus::Runtime)
+    else()
+        set(exit_status ExitStatus::Zero)
     endif()
     tovarn_u16_literal(main_class "${TOVARN_MAIN_CLASS}")
     tovarn_u16_literal(working_folder "${TOVARN_WORKING_FOLDER}")
@@ -204,7 +241,13 @@ function(tovarn_generate_release_settings source)
         "    .runtime_options = ${runtime_options},\n"
         "    .forwarded_arguments = ${forwarded},\n"
         "    .user_options_files = ${user_options_files},\n"
-        "    .working_folder = ${working_folder},\n")
+        "    .working_folder = ${working_folder},\n"
+        "    .program_file_name = ${program},\n"
+        "    .runtime_stdout = ${runtime_output},\n"
+        "    .runtime_stderr = ${runtime_output},\n"
+        "    .console_control = ${console_control},\n"
+        "    .exit_status = ${exit_status},\n"
+        "    .restarts = ${restarts},\n")
     # The message boxes and the log: a value of their own, and their code named, only when
     # the release asks for one of them, so that any other image holds none of it.
     if(TOVARN_FAILURE_DIALOG OR NOT TOVARN_RUNTIME_MISSING_TEXT STREQUAL ""

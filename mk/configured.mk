@@ -1,10 +1,15 @@
 # make test-configured: the launcher built again with release inputs set, each build in a
 # folder of its own with its dist folder inside it (dist/ is not touched): build/configured
-# with every input other than its default, checked by the image test, the reproducibility
-# test and the end-to-end tests; build/configured-ico and build/configured-small-png for
-# the other two kinds of icon, checked by the image test. Part of `make test`.
+# with every input of the windowed launcher other than its default (but its exit status,
+# which the end-to-end tests of that build take as 0), checked by the image test, the
+# reproducibility test and the end-to-end tests; build/configured-ico and
+# build/configured-small-png for the other two kinds of icon, checked by the image test;
+# build/configured-console, the console launcher, checked by the image test, the
+# reproducibility test and the end-to-end tests of its console, streams, exit status,
+# restarts and arguments. Part of `make test`.
 #   make configured-line   prints the configure line of the first of these builds
-.PHONY: test-configured test-configured-png test-configured-ico test-configured-small-png configured-line
+.PHONY: test-configured test-configured-png test-configured-ico test-configured-small-png \
+    test-configured-console configured-line
 
 EXTRA_TESTS += test-configured
 
@@ -14,9 +19,9 @@ CONFIGURED_ICONS := $(CURDIR)/tests/config/icons
 # PNG; another main class; a runtime option holding spaces and quotes beside a plain one,
 # and options naming the launcher's folder and a variable; forwarding on; the
 # administrator's and the user's options files; a working folder under a variable; another
-# file name; the failure box with a text, the runtime-missing box, and the runtime's log
-# under a variable, in a folder whose name has Polish letters and a space, with a small
-# limit. The values are quoted for the shell.
+# file name; a restart code; the failure box with a text, the runtime-missing box, and the
+# runtime's log under a variable, in a folder whose name has Polish letters and a space,
+# with a small limit. The values are quoted for the shell.
 CONFIGURED_PNG_INPUTS := \
     -DTOVARN_VERSION=2.10.300.65535 \
     '-DTOVARN_VERSION_TEXT=2.10.300-beta.1 (wersja próbna)' \
@@ -31,6 +36,7 @@ CONFIGURED_PNG_INPUTS := \
     '-DTOVARN_USER_OPTIONS_FILES={app}\app.options;{env:LOCALAPPDATA}\Zolw\user.options' \
     '-DTOVARN_WORKING_FOLDER={env:USERPROFILE}\Zolw' \
     '-DTOVARN_OUTPUT_NAME=Zolw Edytor' \
+    -DTOVARN_RESTART_EXIT_CODE=75 \
     -DTOVARN_FAILURE_DIALOG=ON \
     '-DTOVARN_FAILURE_TEXT=Reinstall Żółw Edytor from example.org, or write to support@example.org' \
     '-DTOVARN_RUNTIME_MISSING_TEXT=Żółw Edytor cannot find its Java runtime: reinstall it from example.org.' \
@@ -53,11 +59,21 @@ CONFIGURED_SMALL_PNG_INPUTS := \
     '-DTOVARN_COPYRIGHT=(c) 2026' \
     -DTOVARN_ICON=$(CONFIGURED_ICONS)/square-48.png
 
+# The console launcher: the arguments passed on and the runtime's status as its own by
+# default (neither is set here); a restart code beyond 0x7FFFFFFF, in hexadecimal; a name.
+CONFIGURED_CONSOLE_INPUTS := \
+    -DTOVARN_CONSOLE=ON \
+    -DTOVARN_RESTART_EXIT_CODE=0xC0DE0001 \
+    '-DTOVARN_PRODUCT_NAME=Żółw Konsola' \
+    -DTOVARN_OUTPUT_NAME=zolwc
+
 # What the first configured build builds and runs; other suites add theirs (targets, and
 # test names for ctest -R, separated by |). The other two check only the image.
 CONFIGURED_TARGETS := TovarnLauncher unit_tests win_tests image_tests e2e_tests e2e_stress_tests \
-    e2e_forwarding_tests e2e_visible_tests
+    e2e_forwarding_tests e2e_console_tests e2e_visible_tests
 CONFIGURED_TESTS := unit|win|image|image_reproducible|image_imports_without_visible|e2e.*
+CONFIGURED_CONSOLE_TARGETS := TovarnLauncher image_tests e2e_console_tests e2e_forwarding_tests
+CONFIGURED_CONSOLE_TESTS := image|image_reproducible|e2e_console|e2e_forwarding
 
 configured_configure = cmake -S $(CURDIR) -B $(1) -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
@@ -77,7 +93,7 @@ configured-line:
 	$(info $(call configured_configure,build/configured,$(CONFIGURED_PNG_INPUTS)))
 	@:
 
-test-configured: test-configured-png test-configured-ico test-configured-small-png
+test-configured: test-configured-png test-configured-ico test-configured-small-png test-configured-console
 
 test-configured-png: deps wine-prefix
 	$(call configured_build,build/configured,$(CONFIGURED_PNG_INPUTS),$(CONFIGURED_TARGETS),$(CONFIGURED_TESTS))
@@ -87,3 +103,6 @@ test-configured-ico: deps wine-prefix
 
 test-configured-small-png: deps wine-prefix
 	$(call configured_build,build/configured-small-png,$(CONFIGURED_SMALL_PNG_INPUTS),TovarnLauncher image_tests,image)
+
+test-configured-console: deps wine-prefix
+	$(call configured_build,build/configured-console,$(CONFIGURED_CONSOLE_INPUTS),$(CONFIGURED_CONSOLE_TARGETS),$(CONFIGURED_CONSOLE_TESTS))

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "base/unicode.hpp"
 #include "platform/environment_variable.hpp"
 #include "platform/message_box.hpp"
 #include "platform/runtime_log.hpp"
@@ -14,16 +15,23 @@ namespace {
 // One run per process: what it has kept since it began.
 struct Kept {
     UniqueFileHandle log;
+    bool log_opened = false;            // tried once, at the runtime's first start
     std::string tail;                  // the tail of the report being written
     std::optional<std::string> report;  // what the failure box shows, once a report is done
     bool failure_dialog = false;
 };
 
-Kept kept;
+// Made at its first use, so that an image whose release names none of this holds no
+// initialisation of it either.
+Kept& kept()
+{
+    static Kept instance;
+    return instance;
+}
 
 Result<void> keep_tail(std::string_view bytes)
 {
-    kept.tail.append(bytes);
+    kept().tail.append(bytes);
     return write_report(bytes);
 }
 
@@ -40,13 +48,13 @@ void keep_report(const HeaderFields& header, BacktraceMode mode)
         },
         header);
     const std::size_t header_size = report.size();
-    report += kept.tail;
-    kept.tail.clear();
-    if (kept.log) append_to_log(kept.log.get(), report);
+    report += kept().tail;
+    kept().tail.clear();
+    if (kept().log) append_to_log(kept().log.get(), report);
     // Without a backtrace the tail is the note line (or nothing), which the box leaves out.
-    if (kept.failure_dialog) {
+    if (kept().failure_dialog) {
         if (mode == BacktraceMode::Off) report.resize(header_size);
-        kept.report = std::move(report);
+        kept().report = std::move(report);
     }
 }
 
@@ -54,9 +62,9 @@ constexpr ReportTap tap{keep_tail, keep_report};
 
 void begin(const VisibleSettings& settings)
 {
-    kept = Kept{};
-    kept.failure_dialog = settings.failure_dialog;
-    set_report_tap(&tap);
+    kept() = Kept{};
+    kept().failure_dialog = settings.failure_dialog;
+    report_tap = &tap;
 }
 
 void runtime_absent(const VisibleSettings& settings)
@@ -65,23 +73,29 @@ void runtime_absent(const VisibleSettings& settings)
     (void)show_message_box(settings.product_name, settings.runtime_missing_text);
 }
 
-HANDLE open_log(const VisibleSettings& settings, const NativePath& executable_path)
+HANDLE runtime_starts(const VisibleSettings& settings, const NativePath& executable_path)
 {
     if (settings.runtime_log.empty()) return nullptr;
-    const std::optional<NativePath> path =
-        runtime_log_path(settings.runtime_log, executable_path, environment_variable);
-    if (!path) return nullptr;
-    kept.log = open_runtime_log(*path, settings.runtime_log_limit);
-    return kept.log ? kept.log.get() : nullptr;
+    // Opened, and set aside when too large, once for the launcher: a restart appends to the
+    // same file, and a log that could not be had stays the null device for every run.
+    if (!kept().log_opened) {
+        kept().log_opened = true;
+        const std::optional<NativePath> path =
+            runtime_log_path(settings.runtime_log, executable_path, environment_variable);
+        if (path) kept().log = open_runtime_log(*path, settings.runtime_log_limit);
+    }
+    if (!kept().log) return nullptr;
+    mark_runtime_start(kept().log.get());
+    return kept().log.get();
 }
 
 // A box that cannot be shown changes nothing: the run ends as it would without it.
 void end(const VisibleSettings& settings)
 {
-    set_report_tap(nullptr);
-    kept.log.reset();
-    std::optional<std::string> report = std::move(kept.report);
-    kept = Kept{};
+    report_tap = nullptr;
+    kept().log.reset();
+    std::optional<std::string> report = std::move(kept().report);
+    kept() = Kept{};
     if (report) {
         (void)show_message_box(settings.product_name,
                                failure_notice_text(settings.failure_text, *report));
@@ -91,18 +105,26 @@ void end(const VisibleSettings& settings)
 // UTF-8 to UTF-16; a byte that is not UTF-8 (the report has none) becomes U+FFFD.
 std::u16string utf16(std::string_view bytes)
 {
-    if (bytes.empty()) return {};
-    const int size = static_cast<int>(bytes.size());
-    const int units = system_calls.MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0);
-    if (units <= 0) return {};
-    std::u16string text(static_cast<std::size_t>(units), u'\0');
-    (void)system_calls.MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, as_wide(text), units);
+    std::u16string text;
+    text.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        char32_t code_point = next_utf8_code_point(bytes, at);
+        if (code_point == ill_formed_utf8) code_point = replacement_character;
+        if (code_point < 0x10000) {
+            text += static_cast<char16_t>(code_point);
+        } else {
+            code_point -= 0x10000;
+            text += static_cast<char16_t>(first_lead_surrogate + (code_point >> 10));
+            text += static_cast<char16_t>(first_trail_surrogate + (code_point & 0x3FF));
+        }
+    }
     return text;
 }
 
+
 }  // namespace
 
-const VisibleRun visible_run{begin, runtime_absent, open_log, end};
+const VisibleRun visible_run{begin, runtime_absent, runtime_starts, end};
 
 std::optional<NativePath> runtime_log_path(std::u16string_view log_template,
                                            const NativePath& executable_path,

@@ -6,13 +6,14 @@
 // with the fatal report appended to it. The generated settings name `visible_run` only when
 // the release sets one of those inputs; the run sequence reaches it only through them.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/win32.hpp"
 #include "launch_settings.hpp"
 #include "platform/native_path.hpp"
-#include "platform/win32.hpp"
 #include "template_expansion.hpp"
 
 namespace tovarn {
@@ -22,10 +23,11 @@ struct VisibleRun {
     void (*begin)(const VisibleSettings& settings);
     // The runtime is absent: the runtime-missing box, when the release has a text for it.
     void (*runtime_absent)(const VisibleSettings& settings);
-    // Opens the runtime's log, when the release keeps one, for the launcher at
-    // `executable_path`, and keeps it until the run ends. Gives the handle for the runtime's
-    // output streams, or NULL: they stay on the null device.
-    HANDLE (*open_log)(const VisibleSettings& settings, const NativePath& executable_path);
+    // The runtime is about to start, the first time or again: the runtime's log, when the
+    // release keeps one, is opened for the launcher at `executable_path` the first time (and
+    // kept until the run ends), and marked with a line for this start each time. Gives the
+    // handle for the runtime's output streams, or NULL: they go to the null device.
+    HANDLE (*runtime_starts)(const VisibleSettings& settings, const NativePath& executable_path);
     // The run has ended or unwound, everything it held released: the log is closed, and a
     // fatal report that was kept is shown in the failure box.
     void (*end)(const VisibleSettings& settings);
@@ -65,11 +67,11 @@ public:
         if (settings_ != nullptr) settings_->run->runtime_absent(*settings_);
     }
 
-    // The log's handle for the runtime, or NULL.
-    [[nodiscard]] HANDLE open_log(const NativePath& executable_path) const
+    // Before each start of the runtime: the log's handle for it, or NULL.
+    [[nodiscard]] HANDLE runtime_starts(const NativePath& executable_path) const
     {
         if (settings_ == nullptr) return nullptr;
-        return settings_->run->open_log(*settings_, executable_path);
+        return settings_->run->runtime_starts(*settings_, executable_path);
     }
 
 private:

@@ -2,21 +2,24 @@
 
 #include <string>
 
-#include "platform/system_functions.hpp"
+#include "base/module_function.hpp"
+#include "base/system_calls.hpp"
+#include "base/win32.hpp"
 
 namespace tovarn {
 
 bool show_message_box(std::u16string_view title, std::u16string_view text)
 {
     // LOAD_LIBRARY_SEARCH_SYSTEM32: never a user32.dll planted beside the launcher. A
-    // system without that flag (Windows 7 before KB2533623) refuses the call: no box.
+    // system without that flag (Windows 7 before KB2533623) refuses the call: no box. The
+    // module stays loaded until the process ends; once a window has been made, user32 is
+    // not given back.
     HMODULE user32 =
         system_calls.LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    const auto station_of =
-        system_function<decltype(&::GetProcessWindowStation)>(user32, "GetProcessWindowStation");
-    const auto information = system_function<decltype(&::GetUserObjectInformationW)>(
-        user32, "GetUserObjectInformationW");
-    const auto message_box = system_function<decltype(&::MessageBoxW)>(user32, "MessageBoxW");
+    if (user32 == nullptr) return false;
+    const auto station_of = TOVARN_FIND_FUNCTION(user32, GetProcessWindowStation);
+    const auto information = TOVARN_FIND_FUNCTION(user32, GetUserObjectInformationW);
+    const auto message_box = TOVARN_FIND_FUNCTION(user32, MessageBoxW);
     if (station_of == nullptr || information == nullptr || message_box == nullptr) return false;
 
     // A station whose visibility cannot be told is taken as one that nobody sees.

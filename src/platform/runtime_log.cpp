@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/path_services.hpp"
-#include "platform/system_functions.hpp"
-#include "runtime_log_text.hpp"
+#include "base/last_error.hpp"
+#include "base/module_function.hpp"
+#include "base/system_calls.hpp"
+#include "base/win32.hpp"
+#include "platform/long_path.hpp"
+#include "platform/runtime_log_text.hpp"
 
 namespace tovarn {
 namespace {
 
-constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr std::u16string_view set_aside_suffix = u".1";
 
 // The longest path a file call takes: a UNICODE_STRING holds at most 32767 units. Windows
@@ -26,18 +28,15 @@ struct LogFunctions {
     decltype(&::GetFileType) file_type = nullptr;
     decltype(&::SetFileInformationByHandle) set_information = nullptr;
     decltype(&::CreateDirectoryW) create_directory = nullptr;
-    decltype(&::GetLocalTime) local_time = nullptr;
-    decltype(&::GetCurrentProcessId) process_id = nullptr;
 
     LogFunctions()
     {
-        HMODULE kernel32 = kernel32_module();
-        file_type = system_function<decltype(file_type)>(kernel32, "GetFileType");
-        set_information =
-            system_function<decltype(set_information)>(kernel32, "SetFileInformationByHandle");
-        create_directory = system_function<decltype(create_directory)>(kernel32, "CreateDirectoryW");
-        local_time = system_function<decltype(local_time)>(kernel32, "GetLocalTime");
-        process_id = system_function<decltype(process_id)>(kernel32, "GetCurrentProcessId");
+        // kernel32 is loaded in every process.
+        HMODULE kernel32 = system_calls.GetModuleHandleW(L"kernel32.dll");
+        if (kernel32 == nullptr) return;
+        file_type = TOVARN_FIND_FUNCTION(kernel32, GetFileType);
+        set_information = TOVARN_FIND_FUNCTION(kernel32, SetFileInformationByHandle);
+        create_directory = TOVARN_FIND_FUNCTION(kernel32, CreateDirectoryW);
     }
 };
 
@@ -70,7 +69,7 @@ bool set_aside(const LogFunctions& functions, const std::u16string& path, HANDLE
     UniqueFileHandle file(system_calls.CreateFileW(as_wide(path),
                                                    DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                                    share_all, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) return GetLastError() == ERROR_FILE_NOT_FOUND;  // set aside by another
+    if (!file) return last_system_error().code == ERROR_FILE_NOT_FOUND;  // set aside by another
     if (!same_file(file.get(), log)) return true;
 
     std::u16string target = path;
@@ -141,7 +140,7 @@ UniqueFileHandle open_runtime_log(const NativePath& path, std::uint64_t limit)
 
     const LogFunctions functions;
     UniqueFileHandle log(open_for_appending(*prepared));
-    if (!log && GetLastError() == ERROR_PATH_NOT_FOUND) {
+    if (!log && last_system_error().code == ERROR_PATH_NOT_FOUND) {
         make_folders(functions, *prepared);
         log = UniqueFileHandle(open_for_appending(*prepared));
     }
@@ -152,14 +151,20 @@ UniqueFileHandle open_runtime_log(const NativePath& path, std::uint64_t limit)
         UniqueFileHandle fresh(open_for_appending(*prepared));
         if (fresh && is_disk_file(functions, fresh.get())) log = std::move(fresh);
     }
-
-    if (functions.local_time != nullptr && functions.process_id != nullptr) {
-        SYSTEMTIME now{};
-        functions.local_time(&now);
-        const LocalTime time{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
-        append_to_log(log.get(), run_marker(time, functions.process_id()));
-    }
     return log;
+}
+
+void mark_runtime_start(HANDLE log)
+{
+    HMODULE kernel32 = system_calls.GetModuleHandleW(L"kernel32.dll");
+    if (kernel32 == nullptr) return;
+    const auto local_time = TOVARN_FIND_FUNCTION(kernel32, GetLocalTime);
+    const auto process_id = TOVARN_FIND_FUNCTION(kernel32, GetCurrentProcessId);
+    if (local_time == nullptr || process_id == nullptr) return;
+    SYSTEMTIME now{};
+    local_time(&now);
+    const LocalTime time{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+    append_to_log(log, run_marker(time, process_id()));
 }
 
 void append_to_log(HANDLE log, std::string_view bytes)

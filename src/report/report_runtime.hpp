@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "report/failure.hpp"
+#include "base/failure.hpp"
 #include "report/report_layout.hpp"
 
 namespace tovarn {
@@ -24,6 +24,9 @@ public:
 private:
     bool holds_lock_;
 };
+
+// Whether the calling thread is writing a report: a fatal failure raised now is nested.
+[[nodiscard]] bool is_reporting_thread();
 
 // Called once by the entry frame: reports of this thread name it "main".
 void record_main_thread();
@@ -47,7 +50,9 @@ struct ReportTap {
     void (*reported)(const HeaderFields& header, BacktraceMode mode);
 };
 
-// Sets the tap (none: nullptr, as at start).
-void set_report_tap(const ReportTap* tap);
+// The installed tap: none (null) until a release's run installs one when it begins, and
+// again once it has ended. Only such a release's image writes it, so any other image reads a
+// null that the link folds away.
+extern const ReportTap* report_tap;
 
 }  // namespace tovarn

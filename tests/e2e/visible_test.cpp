@@ -352,6 +352,34 @@ TEST_F(VisibleTest, LogHoldsEveryByteOfBothStreamsInOrderAfterTheRunMarker)
     }
 }
 
+// Each start of the runtime is a run of its own: a restart appends its marker before its
+// output, to the same log, which is set aside (if at all) only when the launcher starts.
+TEST_F(VisibleTest, EachRestartAppendsItsOwnMarker)
+{
+    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
+    if (release_settings.restarts == nullptr) GTEST_SKIP() << "this build does not restart the runtime";
+    const App app(under_root(L"Zolw"), Runtime::StandIn);
+    const std::string control =
+        "tag=run;script=write:3;exit=" + std::to_string(release_settings.restarts->exit_code) + ",0";
+    Launch launch;
+    launch.environment = with_control(environment_with_log_folder(), control);
+    const std::wstring log = log_path(app, launch.environment);
+    const Ended ended = run_to_end(app.launcher(), launch);
+    ASSERT_EQ(ended.exit_code, 0u) << how_it_ended(ended);
+    EXPECT_EQ(ended.report, "");
+    const std::optional<std::string> content = read_file(log);
+    ASSERT_TRUE(content) << "no log at " << printable(log);
+    std::string_view rest = *content;
+    for (const char* run : {"the first start", "the restart"}) {
+        SCOPED_TRACE(run);
+        const std::string_view marker = take_line(rest);
+        EXPECT_TRUE(is_marker_of(marker, ended.process_id)) << marker;
+        EXPECT_EQ(rest.substr(0, lines_of("run", 0, 3).size()), lines_of("run", 0, 3));
+        rest.remove_prefix(std::min(rest.size(), lines_of("run", 0, 3).size()));
+    }
+    EXPECT_EQ(rest, "") << "more than two starts";
+}
+
 // Under Wine, appends that two processes make to one file at the same moment are not atomic:
 // one overwrites the other and lines are lost, whichever program writes them (measured: two
 // writers of 20,000 lines each kept 5,000 to 8,000 apiece; two of 100 lines lost one in 1

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runtime_log_text.hpp"
+#include "platform/runtime_log_text.hpp"
 
 namespace tovarn {
 namespace {

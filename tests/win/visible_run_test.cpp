@@ -14,15 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "base/system_calls.hpp"
+#include "base/unique_handle.hpp"
+#include "base/win32.hpp"
+#include "platform/executable_path.hpp"
 #include "platform/message_box.hpp"
-#include "platform/path_services.hpp"
 #include "platform/runtime_log.hpp"
-#include "platform/win32.hpp"
+#include "platform/runtime_log_text.hpp"
 #include "report/describe.hpp"
 #include "report/entry.hpp"
 #include "report/report_runtime.hpp"
+#include "report/system_message.hpp"
 #include "run_sequence.hpp"
-#include "runtime_log_text.hpp"
 #include "seam.hpp"
 #include "visible_run.hpp"
 
@@ -329,6 +332,7 @@ TEST_F(LogFiles, MissingFoldersAreMadeAndEachRunAppendsItsMarker)
         SCOPED_TRACE(run);
         UniqueFileHandle handle = open_runtime_log(NativePath{log}, 1 << 20);
         ASSERT_TRUE(handle) << "error " << GetLastError();
+        mark_runtime_start(handle.get());
         append_to_log(handle.get(), "run " + std::to_string(run) + "\r\n");
         // The launcher's own handle: the runtime gets copies made for it.
         DWORD flags = 0;
@@ -414,7 +418,8 @@ TEST_F(LogFiles, ALogLargerThanTheLimitIsSetAsideWhole)
         {
             const ScopedCall<decltype(system_calls.CreateFileW)> open{system_calls.CreateFileW, overtaken_open};
             UniqueFileHandle handle = open_runtime_log(NativePath{log}, c.limit);
-            EXPECT_TRUE(handle);
+            ASSERT_TRUE(handle);
+            mark_runtime_start(handle.get());
         }
         overtaken = Overtaken::Not;
         racing_log = nullptr;
@@ -684,7 +689,9 @@ TEST_F(VisibleRunSeam, User32IsLoadedOnlyForABoxThatIsShown)
 TEST_F(VisibleRunSeam, TheRuntimeWritesToCopiesOfTheLogAndTheReportFollowsItsMarker)
 {
     constexpr VisibleSettings log_only{.runtime_log = u"{app}\\Dzienniki\\zolw.log", .run = &visible_run};
-    const LaunchSettings settings{.visible = &log_only};
+    const LaunchSettings settings{.runtime_stdout = StreamChoice::Log,
+                                  .runtime_stderr = StreamChoice::Log,
+                                  .visible = &log_only};
     EXPECT_EQ(run(settings), 101);
     ASSERT_EQ(created_.calls, 1);
     const std::string report = reports();
@@ -710,7 +717,10 @@ TEST_F(VisibleRunSeam, TheRuntimeWritesToCopiesOfTheLogAndTheReportFollowsItsMar
 
     // A template that is unresolved here: the null device, and no file anywhere.
     constexpr VisibleSettings unresolved{.runtime_log = u"{env:TOVARN_SEAM_UNSET}\\zolw.log", .run = &visible_run};
-    EXPECT_EQ(run({.visible = &unresolved}), 101);
+    EXPECT_EQ(run({.runtime_stdout = StreamChoice::Log,
+                   .runtime_stderr = StreamChoice::Log,
+                   .visible = &unresolved}),
+              101);
     EXPECT_EQ(created_.output_type, static_cast<DWORD>(FILE_TYPE_CHAR));
 }
 

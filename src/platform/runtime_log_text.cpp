@@ -1,4 +1,4 @@
-#include "runtime_log_text.hpp"
+#include "platform/runtime_log_text.hpp"
 
 namespace tovarn {
 namespace {
