@@ -21,13 +21,8 @@ struct Kept {
     bool failure_dialog = false;
 };
 
-// Made at its first use, so that an image whose release names none of this holds no
-// initialisation of it either.
-Kept& kept()
-{
-    static Kept instance;
-    return instance;
-}
+Kept kept_instance;
+Kept& kept() { return kept_instance; }
 
 Result<void> keep_tail(std::string_view bytes)
 {
