@@ -43,10 +43,13 @@ export BUILD
 # the shell puts each value into a -D argument as it is. (What cmake -D itself drops, blanks
 # at a value's end and single quotes around it, the configure step refuses, from its own
 # command line.)
-RELEASE_INPUTS := TOVARN_VERSION TOVARN_VERSION_TEXT TOVARN_PRODUCT_NAME TOVARN_FILE_DESCRIPTION \
-    TOVARN_COMPANY_NAME TOVARN_COPYRIGHT TOVARN_PRODUCT_URL TOVARN_ICON TOVARN_MAIN_CLASS \
-    TOVARN_RUNTIME_OPTIONS TOVARN_OUTPUT_NAME TOVARN_FORWARD_ARGUMENTS TOVARN_USER_OPTIONS_FILES \
-    TOVARN_WORKING_FOLDER
+# The inputs are those that cmake/release_inputs.cmake declares, each on a line that starts
+# with tovarn_input(<name>, and are read from there, so that their names are written once.
+# (The . of the pattern stands for the parenthesis, which make would pair with another.)
+RELEASE_INPUTS := $(shell sed -n 's/^tovarn_input.\(TOVARN_[A-Z0-9_]*\)[[:space:]].*/\1/p' cmake/release_inputs.cmake)
+ifeq ($(strip $(RELEASE_INPUTS)),)
+$(error cmake/release_inputs.cmake declares no release input that make can read)
+endif
 GIVEN_INPUTS := $(foreach v,$(RELEASE_INPUTS),$(if $(filter command line,$(origin $(v))),$(v)))
 ifneq ($(GIVEN_INPUTS),)
 $(foreach v,$(GIVEN_INPUTS),$(eval override $(v) := $$(value $(v))))
