@@ -88,6 +88,11 @@ demo: launcher wine-prefix
 	cmake --build "$$BUILD"
 	TOVARN_LAUNCHER="$(LAUNCHER_EXE)" TOVARN_STAND_IN="$$(realpath "$$BUILD")/tests/e2e/stand_in_runtime.exe" tools/demo
 
+# How many tests ctest runs at once: one for each processor, up to 8 (make TEST_JOBS=1 runs them
+# one after another). Each GoogleTest case is a test of its own; those that must not overlap
+# say so in their properties.
+TEST_JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 1); [ "$$n" -gt 8 ] && n=8; echo "$$n")
+
 # Everything `make test` needs is checked at once, so that a missing set of packages is
 # named in one apt-get line.
 test: test-deps test-windows test-native $(EXTRA_TESTS)
@@ -97,11 +102,11 @@ test-deps:
 
 test-windows: configure wine-prefix
 	cmake --build "$$BUILD"
-	ctest --test-dir "$$BUILD" --output-on-failure
+	ctest --test-dir "$$BUILD" --output-on-failure --parallel $(TEST_JOBS)
 
 test-native: deps build/native/build.ninja
 	cmake --build --preset native
-	ctest --preset native
+	ctest --preset native --parallel $(TEST_JOBS)
 
 clean:
 	rm -rf build dist

@@ -14,7 +14,7 @@ EXTRA_TESTS += test-configured
 define configured_build
 	cmake --preset $(1)
 	cmake --build --preset $(1)
-	ctest --preset $(1)
+	ctest --preset $(1) --parallel $(TEST_JOBS)
 endef
 
 configured-line:
