@@ -4,11 +4,15 @@
 // exited, its processor time, and, in the waiting mode, its memory while the runtime runs.
 //
 // Usage:
-//   bench_harness start <app folder> <warm-up rounds> <counted rounds> <out.tsv> [<orders> <pause ms>]
+//   bench_harness start <app folder> <warm-up rounds> <counted rounds> <out.tsv> [<orders> <pause ms>
+//                       [<compared app folder>]]
 //   bench_harness wait  <app folder> <rounds> <short ms> <long ms> <out.tsv>
 //
 // The app folder holds TovarnLauncher.exe, minimal.exe, launch.bat and jre\bin\javaw.exe
-// (the stand-in runtime). One line per run goes to out.tsv; nothing is summarised here.
+// (the stand-in runtime). The compared app folder, for the comparison of two launchers,
+// holds another TovarnLauncher.exe (E) and its own runtime: each launcher lies in a folder
+// of its own under the same file name, as it would ship. One line per run goes to out.tsv;
+// nothing is summarised here.
 #include <windows.h>
 #include <psapi.h>
 #include <winternl.h>
@@ -24,7 +28,7 @@
 namespace {
 
 struct Variant {
-    char key;              // A, B, C, D as in the report
+    char key;              // A to E as in the report
     const char* name;
     std::wstring program;  // lpApplicationName
     std::wstring command_line;
@@ -117,7 +121,7 @@ std::wstring quoted_if_needed(const std::wstring& text)
     return text.find_first_of(L" \t") == std::wstring::npos ? text : L"\"" + text + L"\"";
 }
 
-std::vector<Variant> variants_for(const std::wstring& folder)
+std::vector<Variant> variants_for(const std::wstring& folder, const std::wstring& compared)
 {
     const std::wstring runtime = folder + L"\\jre\\bin\\javaw.exe";
     const std::wstring runtime_arguments =
@@ -137,6 +141,8 @@ std::vector<Variant> variants_for(const std::wstring& folder)
          L"cmd.exe /c \"\"" + folder + L"\\launch.bat\"\""},
         {'D', "TovarnLauncher.exe", folder + L"\\TovarnLauncher.exe",
          L"\"" + folder + L"\\TovarnLauncher.exe\""},
+        {'E', "compared launcher", compared + L"\\TovarnLauncher.exe",
+         L"\"" + compared + L"\\TovarnLauncher.exe\""},
     };
 }
 
@@ -314,18 +320,19 @@ int main(int argc, char** argv)
     const std::string mode = argv[1];
     const std::wstring folder = widen(argv[2]);
     Bench bench(folder);
-    const std::vector<Variant> variants = variants_for(folder);
+    const std::wstring compared = mode == "start" && argc == 9 ? widen(argv[8]) : folder;
+    const std::vector<Variant> variants = variants_for(folder, compared);
     bool ok = true;
 
-    if (mode == "start" && (argc == 6 || argc == 8)) {
+    if (mode == "start" && (argc == 6 || argc == 8 || argc == 9)) {
         const int warm_up = std::atoi(argv[3]);
         const int rounds = std::atoi(argv[4]);
         FILE* out = std::fopen(argv[5], "w");
         if (out == nullptr) die("fopen");
-        // The order of one round (letters A to D, each once), or several rounds' orders
-        // separated by commas and taken in turn; and a pause before each start.
-        const std::string orders = argc == 8 ? argv[6] : "ABCD";
-        const DWORD pause_ms = argc == 8 ? static_cast<DWORD>(std::atol(argv[7])) : 0;
+        // The order of one round (letters A to E, each at most once), or several rounds'
+        // orders separated by commas and taken in turn; and a pause before each start.
+        const std::string orders = argc >= 8 ? argv[6] : "ABCD";
+        const DWORD pause_ms = argc >= 8 ? static_cast<DWORD>(std::atol(argv[7])) : 0;
         std::vector<std::string> order_list;
         for (std::size_t at = 0; at <= orders.size();) {
             const std::size_t comma = std::min(orders.find(',', at), orders.size());
@@ -337,6 +344,10 @@ int main(int argc, char** argv)
         for (int round = -warm_up; round < rounds; ++round) {
             const std::string& order = order_list[static_cast<std::size_t>(round + warm_up) % order_list.size()];
             for (char key : order) {
+                if (key < 'A' || key >= 'A' + static_cast<char>(variants.size())) {
+                    std::fprintf(stderr, "bench_harness: no program %c\n", key);
+                    return 2;
+                }
                 const Variant& variant = variants[static_cast<std::size_t>(key - 'A')];
                 if (pause_ms > 0) Sleep(pause_ms);
                 const Run run = bench.run(variant, 0, false);

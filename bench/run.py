@@ -4,7 +4,9 @@
 Lays out an application folder with the stand-in runtime, starts the harness under Wine
 for the start and round-trip runs and for the waiting runs, reads the launcher's PE
 headers and link map, runs the native micro-benchmarks, prints the summary and appends a
-dated section to bench/RESULTS.md. Every figure comes from this run.
+dated section to bench/RESULTS.md. With --compare BUILD it also starts the launcher of
+that build folder from the same application folder, in turn with the default launcher,
+and gives the ratio of their start latencies. Every figure comes from this run.
 """
 
 import argparse
@@ -151,6 +153,104 @@ def wait_section(rows, short_ms, long_ms, out):
     return cpu, mem
 
 
+# --- two launchers compared -------------------------------------------------------------
+
+def build_cache(build):
+    """The release inputs of a build folder that the comparison needs, as its cache holds them."""
+    cache = {}
+    for line in (Path(build) / "CMakeCache.txt").read_text(errors="replace").splitlines():
+        m = re.match(r"^(TOVARN_DIST_DIR|TOVARN_OUTPUT_NAME|TOVARN_WORKING_FOLDER):[A-Z]+=(.*)$", line)
+        if m:
+            cache[m.group(1)] = m.group(2)
+    return cache
+
+
+def built_launcher(build):
+    """The launcher that a build folder makes, <TOVARN_DIST_DIR>/<TOVARN_OUTPUT_NAME>.exe, as
+    its cache names them."""
+    cache = build_cache(build)
+    missing = {"TOVARN_DIST_DIR", "TOVARN_OUTPUT_NAME"} - cache.keys()
+    if missing:
+        sys.exit(f"run.py: {build} is not a configured launcher build (no {', '.join(sorted(missing))})")
+    return Path(cache["TOVARN_DIST_DIR"]) / (cache["TOVARN_OUTPUT_NAME"] + ".exe")
+
+
+def make_working_folder(prefix, build, app):
+    """A build that names a working folder fails to start its runtime where that folder does
+    not exist: the folder is made for the comparison, its template expanded as the launcher
+    in `app` would expand it in the prefix ({app}, {env:NAME}, {{ and }})."""
+    template = build_cache(build).get("TOVARN_WORKING_FOLDER", "")
+    if not template:
+        return
+
+    def variable(name):
+        out = subprocess.run([str(TOP / "tools" / "wine-run"), "cmd", "/c", f"echo %{name}%"],
+                             env=wine_env(prefix), check=True, capture_output=True, text=True)
+        value = out.stdout.strip()
+        return "" if value == f"%{name}%" else value
+
+    folder = re.sub(r"\{\{|\}\}|\{app\}|\{env:([^}]*)\}",
+                    lambda m: {"{{": "{", "}}": "}", "{app}": wine_path(app)}.get(m.group(0))
+                    or variable(m.group(1)), template)
+    unix = subprocess.run([str(TOP / "tools" / "wine-run"), "winepath", "-u", folder],
+                          env=wine_env(prefix), check=True, capture_output=True, text=True)
+    Path(unix.stdout.strip()).mkdir(parents=True, exist_ok=True)
+
+
+def paired_ratio(rows, column):
+    """(e)/(d) from rounds that start both, one right after the other (the rows are in the
+    order of the starts): the median of the rounds' ratios, for the rounds that start (d)
+    first and for those that start (e) first apart, and the geometric mean of the two, in
+    which a bias of the place in the round cancels. Two starts close in time also cancel what
+    drifts over the run, such as other work on the machine."""
+    rounds = {}
+    for r in rows:
+        rounds.setdefault(int(r["round"]), []).append((r["variant"], float(r[column])))
+    ratios = {"D": [], "E": []}
+    for pair in rounds.values():
+        values = dict(pair)
+        if len(pair) == 2 and values.keys() == {"D", "E"}:
+            ratios[pair[0][0]].append(values["E"] / values["D"])
+    d_first, e_first = statistics.median(ratios["D"]), statistics.median(ratios["E"])
+    return math.sqrt(d_first * e_first), d_first, e_first
+
+
+def compare_section(rows, control_rows, build, compared, rounds, pause_ms, out):
+    """The compared launcher (e) against the default one (d), started from the same folder."""
+    out.append(f"### 6. The launcher of `{os.path.relpath(build, TOP)}` against the default one\n")
+    out.append(f"(e) is `{os.path.relpath(compared, TOP)}` ({Path(compared).stat().st_size:,} bytes). "
+               "Each launcher lies in an application folder of its own (`Compare D`, `Compare E`) "
+               "under the name `TovarnLauncher.exe`, with the same stand-in runtime. "
+               f"Counted runs per program: {rounds} (after the warm-up), in rounds of D E and E D "
+               f"taken in turn, with a pause of {pause_ms} ms before each start.\n")
+    out.append("| program | latency median ms | min | max | round trip median ms | min | max |")
+    out.append("|---|---:|---:|---:|---:|---:|---:|")
+    for key, name in (("D", NAMES["D"]), ("E", "(e) the compared launcher")):
+        sel = [r for r in rows if r["variant"] == key]
+        lat = stats([float(r["latency_us"]) for r in sel])
+        rt = stats([float(r["round_trip_us"]) for r in sel])
+        out.append(f"| {name} | {ms(lat[0])} | {ms(lat[1])} | {ms(lat[2])} | "
+                   f"{ms(rt[0])} | {ms(rt[1])} | {ms(rt[2])} |")
+    out.append("")
+    out.append("(e)/(d) is taken round by round, from the two starts of each round: the median of "
+               "the rounds that start (d) first, that of the rounds that start (e) first, and their "
+               "geometric mean, in which the place in the round cancels. The control run has the "
+               "default launcher in both places, with the same order and counts: its distance "
+               "from 1 is what the method and the noise of this run alone give.\n")
+    out.append("| (e)/(d) | latency | round trip | control, latency | control, round trip |")
+    out.append("|---|---:|---:|---:|---:|")
+    figures = {}
+    for label, which in (("(d) first", 1), ("(e) first", 2), ("**both orders**", 0)):
+        cells = []
+        for data in (rows, control_rows):
+            for column in ("latency_us", "round_trip_us"):
+                cells.append(paired_ratio(data, column)[which])
+        figures[which] = cells
+        out.append(f"| {label} | " + " | ".join(f"{c:.3f}" for c in cells) + " |")
+    out.append("")
+    return figures[0][0], figures[0][2]
+
+
 # --- size -------------------------------------------------------------------------------
 
 def pe_sections(path):
@@ -187,10 +287,17 @@ def imports(path):
     return dlls
 
 
+# The object that a link-time optimised link compiles the launcher's own code into, under a
+# temporary name: /tmp/ccXXXXXX.ltrans0.ltrans.o.
+LTRANS_OBJECT = re.compile(r"\.ltrans(\d+)\.ltrans\.o$")
+
+
 def map_contributors(map_path, limit=12):
-    """Bytes of code and data that each input file brought into the image."""
+    """Bytes of code and data that each input file brought into the image, and of the link-time
+    optimised launcher code, if any, the bytes in each kind of section."""
     sizes = {}
     libraries = {}
+    optimised = {}
     in_map = False
     pending = None
     for line in Path(map_path).read_text(errors="replace").splitlines():
@@ -213,13 +320,26 @@ def map_contributors(map_path, limit=12):
                 continue
             source = re.sub(r"^.*/", "", m.group(4).strip())
             size = int(m.group(3), 16)
+            partition = LTRANS_OBJECT.search(source)
+            if partition:
+                source = f"the launcher's code, optimised at link time (partition {partition.group(1)})"
+                kind = re.match(r"\.[a-z_]+", section).group(0)
+                optimised[kind] = optimised.get(kind, 0) + size
             sizes[source] = sizes.get(source, 0) + size
-            library = source.split("(")[0] if "(" in source else "objects of the launcher itself"
+            if partition:
+                library = "the launcher's code, optimised at link time"
+            elif "(" in source:
+                library = source.split("(")[0]
+            elif source.endswith(".cpp.obj"):
+                library = "objects of the launcher itself"
+            else:
+                library = "start-up objects of the toolchain (crt2.o, crtbegin.o, ...)"
             libraries[library] = libraries.get(library, 0) + size
         else:
             pending = None
     ranked = sorted(sizes.items(), key=lambda kv: -kv[1])[:limit]
-    return ranked, sorted(libraries.items(), key=lambda kv: -kv[1]), sum(sizes.values())
+    return (ranked, sorted(libraries.items(), key=lambda kv: -kv[1]), sum(sizes.values()),
+            sorted(optimised.items(), key=lambda kv: -kv[1]))
 
 
 def size_section(exe, map_path, out):
@@ -248,7 +368,7 @@ def size_section(exe, map_path, out):
     dlls = imports(exe)
     out.append("Imported DLLs (functions): " + ", ".join(f"{d} ({n})" for d, n in dlls.items()) + ".\n")
     if map_path and Path(map_path).exists():
-        top, libraries, mapped = map_contributors(map_path)
+        top, libraries, mapped, optimised = map_contributors(map_path)
         out.append(f"Code and data by where they come from, from the link map "
                    f"(`{os.path.relpath(map_path, TOP)}`, {mapped:,} bytes of input sections in all, "
                    "before alignment):\n")
@@ -262,6 +382,14 @@ def size_section(exe, map_path, out):
         for source, size in top:
             out.append(f"| `{source}` | {size:,} |")
         out.append("")
+        if optimised:
+            out.append("The launcher's own code is one input after link-time optimisation; "
+                       "its bytes by kind of section:\n")
+            out.append("| section | bytes |")
+            out.append("|---|---:|")
+            for kind, size in optimised:
+                out.append(f"| `{kind}` | {size:,} |")
+            out.append("")
     return total, groups, dlls
 
 
@@ -282,7 +410,7 @@ def growth_section(json_path, out):
     ctx = data["context"]
     out.append("### 5. Growth (native micro-benchmarks)\n")
     out.append(f"Google Benchmark, {ctx.get('num_cpus')} CPUs at {ctx.get('mhz_per_cpu')} MHz, "
-               f"the portable code built as the launcher's tree builds it (-Os). "
+               f"the portable code built as the launcher's tree builds it (-Oz). "
                "Processor time per item (per variable, per UTF-16 unit), ns, the fastest of "
                f"{data['benchmarks'][0].get('repetitions', '?')} repetitions.\n")
     sizes = sorted({n for r in rows.values() for n, *_ in r})
@@ -356,6 +484,11 @@ def main():
     ap.add_argument("--results", default=TOP / "bench" / "RESULTS.md", type=Path)
     ap.add_argument("--no-append", action="store_true")
     ap.add_argument("--no-control", dest="control", action="store_false")
+    # Another build's launcher against the default one: a configured build folder, the most
+    # that its latency may exceed the default's by (as a ratio), and the rounds.
+    ap.add_argument("--compare", type=Path)
+    ap.add_argument("--compare-target", type=float, default=1.02)
+    ap.add_argument("--compare-rounds", type=int, default=150)
     args = ap.parse_args()
 
     began = time.time()
@@ -380,11 +513,22 @@ def main():
     control = args.work / "Control App"
     lay_out(app, args.launcher)
     lay_out(control, args.win_build / "bench_minimal.exe")
+    # Each launcher of the comparison in a folder of its own, under the same file name, the
+    # two folders' names of the same length: the two starts differ in the launcher alone.
+    compared = built_launcher(args.compare) if args.compare else None
+    compare_folders = {name: args.work / name for name in ("Compare D", "Compare E", "Control D", "Control E")}
+    if compared:
+        lay_out(compare_folders["Compare D"], args.launcher)
+        lay_out(compare_folders["Compare E"], compared)
+        lay_out(compare_folders["Control D"], args.launcher)
+        lay_out(compare_folders["Control E"], args.launcher)
 
     if not (args.prefix / "drive_c").exists():
         print("Preparing the benchmarks' Wine prefix...", flush=True)
         subprocess.run([str(TOP / "tools" / "wine-run"), "wineboot", "-i"], env=wine_env(args.prefix),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    if compared:
+        make_working_folder(args.prefix, args.compare, compare_folders["Compare E"])
     harness = args.win_build / "bench_harness.exe"
     start_tsv = args.work / "start.tsv"
     wait_tsv = args.work / "wait.tsv"
@@ -397,6 +541,16 @@ def main():
         print(f"Control, the minimal launcher in both places: {total_runs} runs...", flush=True)
         run_wine(args.prefix, harness, "start", wine_path(control), args.warm_up, args.rounds,
                  wine_path(control_tsv), "ABCD", args.pause_ms)
+    compare_tsv = args.work / "compare.tsv"
+    compare_control_tsv = args.work / "compare-control.tsv"
+    if compared:
+        runs = (args.warm_up + args.compare_rounds) * 2
+        print(f"{os.path.relpath(args.compare, TOP)} against the default launcher: {runs} runs, "
+              f"and as many for the control...", flush=True)
+        for run_name, tsv in (("Compare", compare_tsv), ("Control", compare_control_tsv)):
+            run_wine(args.prefix, harness, "start", wine_path(compare_folders[f"{run_name} D"]),
+                     args.warm_up, args.compare_rounds, wine_path(tsv), "DE,ED", args.pause_ms,
+                     wine_path(compare_folders[f"{run_name} E"]))
     print(f"Waiting: {args.wait_rounds * 4} runs of {args.short_ms} and {args.long_ms} ms...", flush=True)
     run_wine(args.prefix, harness, "wait", wine_path(app), args.wait_rounds, args.short_ms, args.long_ms,
              wine_path(wait_tsv))
@@ -428,6 +582,10 @@ def main():
     cpu, mem = wait_section(read_tsv(wait_tsv), args.short_ms, args.long_ms, out)
     size, groups, dlls = size_section(args.launcher, args.map, out)
     verdicts = growth_section(growth_json, out)
+    if compared:
+        compare_ratio, compare_control_ratio = compare_section(
+            read_tsv(compare_tsv), read_tsv(compare_control_tsv), args.compare, compared,
+            args.compare_rounds, args.pause_ms, out)
 
     # Targets.
     out.append("### Targets\n")
@@ -454,12 +612,17 @@ def main():
                f"{verdict(abs(delta) <= noise and d_long[0] <= tick_us)} |")
     out.append(f"| size ≤ 128 KiB with the icon (aim 64 KiB) | {size:,} bytes = {size / 1024:.1f} KiB | "
                f"{verdict(size <= 128 * 1024)}{', aim met' if size <= 64 * 1024 else ', aim missed'} |")
+    if compared:
+        out.append(f"| (e)/(d) ≤ {args.compare_target:.2f}, latency: `{os.path.relpath(args.compare, TOP)}` "
+                   f"against the default | {compare_ratio:.3f} (control {compare_control_ratio:.3f}) | "
+                   f"{verdict(compare_ratio <= args.compare_target)} |")
     for name, (growth, sorted_block) in verdicts.items():
         out.append(f"| growth per item flat: {name} | largest / 1,000: {growth:.2f}"
                    f"{' per log2 n' if sorted_block else ''} | {verdict(growth <= 1.5)} |")
     out.append("")
-    out.append(f"Whole run: {time.time() - began:.0f} s (builds not included). Raw runs: `{os.path.relpath(start_tsv, TOP)}`, "
-               f"`{os.path.relpath(wait_tsv, TOP)}`, `{os.path.relpath(growth_json, TOP)}`.\n")
+    raw = [start_tsv, wait_tsv, growth_json] + ([compare_tsv, compare_control_tsv] if compared else [])
+    out.append(f"Whole run: {time.time() - began:.0f} s (builds not included). Raw runs: "
+               + ", ".join(f"`{os.path.relpath(path, TOP)}`" for path in raw) + ".\n")
 
     text = "\n".join(out) + "\n"
     print()

@@ -16,6 +16,24 @@ macro(tovarn_input name type default help)
     list(APPEND TOVARN_INPUTS ${name})
 endmacro()
 
+# Declares an input whose default depends on the launcher's form: <windowed> for the
+# windowed launcher, <console> for the console one (TOVARN_CONSOLE). Its cache entry holds a
+# value that was set, and only such a value: an input left unset has no entry, and takes the
+# default of the form that the configure builds, so that it follows TOVARN_CONSOLE when that
+# changes, while a value set on a -D line, in a preset or by make stays whatever the form
+# (even one equal to a default). -U gives it back to the form's default.
+set(TOVARN_VARIANT_INPUTS "")
+macro(tovarn_variant_input name type windowed console help)
+    set(TOVARN_DEFAULT_${name} "${windowed}")
+    set(TOVARN_CONSOLE_DEFAULT_${name} "${console}")
+    if(DEFINED CACHE{${name}})
+        # A value given without a type (-D X=ON) gets the input's type and help.
+        set(${name} "$CACHE{${name}}" CACHE ${type} "${help}")
+    endif()
+    list(APPEND TOVARN_INPUTS ${name})
+    list(APPEND TOVARN_VARIANT_INPUTS ${name})
+endmacro()
+
 cmake_path(SET tovarn_default_icon NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../res/icon.png")
 tovarn_input(TOVARN_VERSION STRING "0.1.0" "Version: 1 to 4 dot-separated numbers, each 0-65535")
 tovarn_input(TOVARN_VERSION_TEXT STRING "" "FileVersion and ProductVersion of the version block (empty: the version)")
@@ -29,11 +47,18 @@ tovarn_input(TOVARN_ICON FILEPATH "${tovarn_default_icon}"
 tovarn_input(TOVARN_MAIN_CLASS STRING "qv.molvex.qv.zavodesktop.Launcher" "Main class the runtime starts")
 tovarn_input(TOVARN_RUNTIME_OPTIONS STRING "" "Arguments for the runtime before -cp (a CMake list)")
 tovarn_input(TOVARN_OUTPUT_NAME STRING "TovarnLauncher" "File name of the launcher, without .exe")
-tovarn_input(TOVARN_FORWARD_ARGUMENTS BOOL OFF "Pass the launcher's own arguments on after the main class")
+tovarn_variant_input(TOVARN_FORWARD_ARGUMENTS BOOL OFF ON
+    "Pass the launcher's own arguments on after the main class (unset: OFF, ON for the console launcher)")
 tovarn_input(TOVARN_USER_OPTIONS_FILES STRING ""
     "Options files for the runtime, passed as @<path> when they exist (a CMake list of templates)")
 tovarn_input(TOVARN_WORKING_FOLDER STRING ""
     "The folder the runtime starts in, a template (empty: the launcher's own current folder)")
+tovarn_input(TOVARN_CONSOLE BOOL OFF
+    "Build the console launcher: it starts java.exe on its own console and standard handles")
+tovarn_variant_input(TOVARN_EXIT_STATUS STRING zero runtime
+    "The launcher's status once the runtime has ended: zero, or runtime (its exit code) (unset: zero, runtime for the console launcher)")
+tovarn_input(TOVARN_RESTART_EXIT_CODE STRING ""
+    "The runtime's exit code on which the launcher starts it again (empty: none)")
 
 # --- Refusing an input ------------------------------------------------------------------
 
@@ -86,6 +111,35 @@ endfunction()
 function(tovarn_fallback out variable)
     if(DEFINED CACHE{TOVARN_ACCEPTED_${variable}})
         set(${out} "$CACHE{TOVARN_ACCEPTED_${variable}}" PARENT_SCOPE)
+    elseif(variable IN_LIST TOVARN_VARIANT_INPUTS)
+        tovarn_variant_default(default ${variable})
+        set(${out} "${default}" PARENT_SCOPE)
+    else()
+        set(${out} "${TOVARN_DEFAULT_${variable}}" PARENT_SCOPE)
+    endif()
+endfunction()
+
+# One of CMake's boolean words, so that if() reads it as meant.
+function(tovarn_is_boolean out value)
+    string(TOUPPER "${value}" value)
+    if(value MATCHES "^(ON|OFF|TRUE|FALSE|YES|NO|Y|N|1|0)$")
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        set(${out} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
+# The default of a variant input for the form this configure builds: the console launcher
+# when TOVARN_CONSOLE says so, or, while TOVARN_CONSOLE is not a boolean (and about to be
+# refused), when the value that stays for it does.
+function(tovarn_variant_default out variable)
+    set(console "${TOVARN_CONSOLE}")
+    tovarn_is_boolean(boolean "${console}")
+    if(NOT boolean)
+        tovarn_fallback(console TOVARN_CONSOLE)
+    endif()
+    if(console)
+        set(${out} "${TOVARN_CONSOLE_DEFAULT_${variable}}" PARENT_SCOPE)
     else()
         set(${out} "${TOVARN_DEFAULT_${variable}}" PARENT_SCOPE)
     endif()
@@ -102,7 +156,10 @@ endfunction()
 # terminal whole.
 function(tovarn_refuse variable value what)
     tovarn_fallback(stays ${variable})
-    if(DEFINED CACHE{${variable}})
+    if(variable IN_LIST TOVARN_VARIANT_INPUTS AND NOT DEFINED CACHE{TOVARN_ACCEPTED_${variable}})
+        # Last accepted unset: unset again, so that it goes on following the form.
+        unset(${variable} CACHE)
+    elseif(DEFINED CACHE{${variable}})
         set_property(CACHE ${variable} PROPERTY VALUE "${stays}")
     endif()
     tovarn_shown(shown "${value}")
@@ -282,6 +339,25 @@ function(tovarn_check_command_line)
 endfunction()
 tovarn_check_command_line()
 
+# The launcher's form: the windowed launcher, or the console one. It decides the defaults of
+# the variant inputs left unset, and the image's subsystem, TOVARN_SUBSYSTEM, which the link
+# step takes.
+tovarn_is_boolean(boolean "${TOVARN_CONSOLE}")
+if(NOT boolean)
+    tovarn_refuse(TOVARN_CONSOLE "${TOVARN_CONSOLE}"
+        "is not a boolean: ON/OFF, TRUE/FALSE, YES/NO, Y/N or 1/0")
+endif()
+foreach(variable IN LISTS TOVARN_VARIANT_INPUTS)
+    if(NOT DEFINED CACHE{${variable}})
+        tovarn_variant_default(${variable} ${variable})
+    endif()
+endforeach()
+if(TOVARN_CONSOLE)
+    set(TOVARN_SUBSYSTEM console)
+else()
+    set(TOVARN_SUBSYSTEM windows)
+endif()
+
 # Version: the fixed part of the version block holds four 16-bit numbers.
 if(NOT TOVARN_VERSION MATCHES "^[0-9]+(\\.[0-9]+)?(\\.[0-9]+)?(\\.[0-9]+)?$")
     tovarn_refuse(TOVARN_VERSION "${TOVARN_VERSION}" "is not 1 to 4 dot-separated decimal numbers")
@@ -428,10 +504,49 @@ elseif(NOT TOVARN_MAIN_CLASS MATCHES "^[A-Za-z_$][A-Za-z0-9_$]*(\\.[A-Za-z_$][A-
 endif()
 
 # Forwarding: one of CMake's boolean words, so that if() reads it as meant.
-string(TOUPPER "${TOVARN_FORWARD_ARGUMENTS}" forward)
-if(NOT forward MATCHES "^(ON|OFF|TRUE|FALSE|YES|NO|Y|N|1|0)$")
+tovarn_is_boolean(boolean "${TOVARN_FORWARD_ARGUMENTS}")
+if(NOT boolean)
     tovarn_refuse(TOVARN_FORWARD_ARGUMENTS "${TOVARN_FORWARD_ARGUMENTS}"
         "is not a boolean: ON/OFF, TRUE/FALSE, YES/NO, Y/N or 1/0")
+endif()
+
+# What the launcher's status is once the runtime has ended.
+tovarn_check_ends(TOVARN_EXIT_STATUS "${TOVARN_EXIT_STATUS}")
+if(NOT TOVARN_EXIT_STATUS MATCHES "^(zero|runtime)$")
+    tovarn_refuse(TOVARN_EXIT_STATUS "${TOVARN_EXIT_STATUS}"
+        "is neither zero (the launcher ends with 0) nor runtime (with the runtime's exit code)")
+endif()
+
+# The restart code: a 32-bit exit code other than 0, in decimal or 0x hexadecimal. Its
+# value, in decimal, is TOVARN_RESTART_CODE_VALUE (empty: no restart).
+set(TOVARN_RESTART_CODE_VALUE "")
+if(NOT TOVARN_RESTART_EXIT_CODE STREQUAL "")
+    tovarn_check_ends(TOVARN_RESTART_EXIT_CODE "${TOVARN_RESTART_EXIT_CODE}")
+    set(too_wide "is wider than an exit code's 32 bits (at most 4294967295, 0xFFFFFFFF)")
+    if(TOVARN_RESTART_EXIT_CODE MATCHES "^0[xX]([0-9A-Fa-f]+)$")
+        string(REGEX REPLACE "^0+" "" digits "${CMAKE_MATCH_1}")
+        string(LENGTH "${digits}" length)
+        if(length GREATER 8)
+            tovarn_refuse(TOVARN_RESTART_EXIT_CODE "${TOVARN_RESTART_EXIT_CODE}" "${too_wide}")
+        endif()
+        if(digits STREQUAL "")
+            set(digits 0)
+        endif()
+        math(EXPR TOVARN_RESTART_CODE_VALUE "0x${digits}")
+    elseif(TOVARN_RESTART_EXIT_CODE MATCHES "^(0|[1-9][0-9]*)$")
+        string(LENGTH "${TOVARN_RESTART_EXIT_CODE}" length)
+        if(length GREATER 10 OR TOVARN_RESTART_EXIT_CODE GREATER 4294967295)
+            tovarn_refuse(TOVARN_RESTART_EXIT_CODE "${TOVARN_RESTART_EXIT_CODE}" "${too_wide}")
+        endif()
+        set(TOVARN_RESTART_CODE_VALUE "${TOVARN_RESTART_EXIT_CODE}")
+    else()
+        tovarn_refuse(TOVARN_RESTART_EXIT_CODE "${TOVARN_RESTART_EXIT_CODE}"
+            "is not an exit code: a decimal number without leading zeros, or 0x and hexadecimal digits")
+    endif()
+    if(TOVARN_RESTART_CODE_VALUE EQUAL 0)
+        tovarn_refuse(TOVARN_RESTART_EXIT_CODE "${TOVARN_RESTART_EXIT_CODE}"
+            "is 0, the status of a run that ended well, which cannot ask for a restart")
+    endif()
 endif()
 
 # Runtime options: each element is one argument for the runtime, and none may replace what
@@ -654,7 +769,12 @@ include(${CMAKE_CURRENT_LIST_DIR}/release_settings.cmake)
 # Every input has passed its checks: these are the values that a later refusal in this
 # build folder falls back to.
 foreach(variable IN LISTS TOVARN_INPUTS)
-    set(TOVARN_ACCEPTED_${variable} "${${variable}}" CACHE INTERNAL "")
+    if(variable IN_LIST TOVARN_VARIANT_INPUTS AND NOT DEFINED CACHE{${variable}})
+        # Unset, and so it stays after a refusal: it follows the form.
+        unset(TOVARN_ACCEPTED_${variable} CACHE)
+    else()
+        set(TOVARN_ACCEPTED_${variable} "${${variable}}" CACHE INTERNAL "")
+    endif()
 endforeach()
 
 # --- What the build is made from --------------------------------------------------------

@@ -146,16 +146,42 @@ function(tovarn_generate_release_settings source)
     tovarn_settings_list(settings_arrays runtime_options runtime_options ${TOVARN_RUNTIME_OPTIONS})
     tovarn_settings_list(settings_arrays user_options_files user_options_files
         ${TOVARN_USER_OPTIONS_FILES})
+    # The restart code, and the clock that measures the runs, in a release that restarts.
+    if(TOVARN_RESTART_CODE_VALUE STREQUAL "")
+        set(restarts nullptr)
+    else()
+        string(APPEND TOVARN_SETTINGS_INCLUDES "#include \"platform/run_clock.hpp\"\n")
+        string(APPEND settings_arrays
+            "\nconstexpr Restarts restarts{.exit_code = ${TOVARN_RESTART_CODE_VALUE}u, .clock_ms = run_clock_ms};\n")
+        set(restarts &restarts)
+    endif()
     if(settings_arrays STREQUAL "")
         set(TOVARN_SETTINGS_LISTS "")
     else()
         set(TOVARN_SETTINGS_LISTS "\nnamespace {\n${settings_arrays}\n}  // namespace\n")
     endif()
     if(TOVARN_FORWARD_ARGUMENTS)
-        set(TOVARN_SETTINGS_INCLUDES "#include \"platform/launcher_arguments.hpp\"\n")
+        string(APPEND TOVARN_SETTINGS_INCLUDES "#include \"platform/launcher_arguments.hpp\"\n")
         set(forwarded launcher_arguments)
     else()
         set(forwarded nullptr)
+    endif()
+    # The console launcher starts java.exe with its own standard handles and keeps itself
+    # waiting through Ctrl+C; only its image holds the code of console control.
+    if(TOVARN_CONSOLE)
+        string(APPEND TOVARN_SETTINGS_INCLUDES "#include \"platform/console_control.hpp\"\n")
+        set(program console_program_file_name)
+        set(runtime_output StreamChoice::Inherit)
+        set(console_control &shared_console_control)
+    else()
+        set(program windowed_program_file_name)
+        set(runtime_output StreamChoice::Null)
+        set(console_control nullptr)
+    endif()
+    if(TOVARN_EXIT_STATUS STREQUAL "runtime")
+        set(exit_status ExitStatus::Runtime)
+    else()
+        set(exit_status ExitStatus::Zero)
     endif()
     tovarn_u16_literal(main_class "${TOVARN_MAIN_CLASS}")
     tovarn_u16_literal(working_folder "${TOVARN_WORKING_FOLDER}")
@@ -165,6 +191,12 @@ function(tovarn_generate_release_settings source)
         "    .runtime_options = ${runtime_options},\n"
         "    .forwarded_arguments = ${forwarded},\n"
         "    .user_options_files = ${user_options_files},\n"
-        "    .working_folder = ${working_folder},\n")
+        "    .working_folder = ${working_folder},\n"
+        "    .program_file_name = ${program},\n"
+        "    .runtime_stdout = ${runtime_output},\n"
+        "    .runtime_stderr = ${runtime_output},\n"
+        "    .console_control = ${console_control},\n"
+        "    .exit_status = ${exit_status},\n"
+        "    .restarts = ${restarts},\n")
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src/release_settings.cpp.in ${source} @ONLY)
 endfunction()

@@ -28,7 +28,8 @@ PlanOutcome plan_launch(const NativePath& executable_path, const PlanQueries& sy
     if (!launcher_folder) return NoParentFolder{};
 
     NativePath runtime_home = join_path(*launcher_folder, runtime_folder_name);
-    NativePath program = join_path(join_path(runtime_home, program_folder_name), program_file_name);
+    NativePath program =
+        join_path(join_path(runtime_home, program_folder_name), settings.program_file_name);
 
     // Why the test fails is not examined: every reason means the runtime is absent.
     if (!system.exists(program)) return RuntimeAbsent{};
@@ -74,8 +75,9 @@ PlanOutcome plan_launch(const NativePath& executable_path, const PlanQueries& sy
     plan.program = std::move(program);
     plan.runtime_home = std::move(runtime_home);
     plan.stdin_stream = StreamChoice::Inherit;
-    plan.stdout_stream = StreamChoice::Null;
-    plan.stderr_stream = StreamChoice::Null;
+    plan.stdout_stream = settings.runtime_stdout;
+    plan.stderr_stream = settings.runtime_stderr;
+    plan.console_control = settings.console_control;
     return Ready{std::move(plan)};
 }
 

@@ -4,40 +4,14 @@
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
-#include "function_ref.hpp"
+#include "base/function_ref.hpp"
 #include "launch_settings.hpp"
+#include "platform/launch_request.hpp"
 #include "platform/native_path.hpp"
 #include "template_expansion.hpp"
 
 namespace tovarn {
-
-// What one of the child's standard streams is connected to.
-enum class StreamChoice {
-    Inherit,  // the launcher's own standard handle for that stream
-    Null,     // a handle on the null device
-};
-
-struct EnvironmentOverride {
-    std::u16string name;
-    std::u16string value;  // UTF-16 units as in a NativePath, not necessarily valid text
-};
-
-// The complete launch request. (The C library owns the names stdin, stdout and stderr
-// as macros, so the stream fields carry a suffix.)
-struct LaunchPlan {
-    NativePath program;
-    NativePath runtime_home;
-    // Text, except that an options file's @<path> carries its path's units exactly.
-    std::vector<std::u16string> arguments;
-    std::vector<EnvironmentOverride> environment_overrides;
-    // The folder the child starts in; none: the launcher's own current folder.
-    std::optional<NativePath> working_folder;
-    StreamChoice stdin_stream = StreamChoice::Inherit;
-    StreamChoice stdout_stream = StreamChoice::Null;
-    StreamChoice stderr_stream = StreamChoice::Null;
-};
 
 struct Ready {
     LaunchPlan plan;
@@ -66,7 +40,6 @@ struct PlanQueries {
 // The layout beside the launcher.
 inline constexpr std::u16string_view runtime_folder_name = u"jre";
 inline constexpr std::u16string_view program_folder_name = u"bin";
-inline constexpr std::u16string_view program_file_name = u"javaw.exe";
 inline constexpr std::u16string_view library_folder_name = u"lib";
 inline constexpr std::u16string_view class_path_wildcard = u"*";
 inline constexpr std::u16string_view class_path_option = u"-cp";
@@ -75,10 +48,11 @@ inline constexpr std::u16string_view runtime_home_variable = u"JAVA_HOME";
 inline constexpr char16_t options_file_mark = u'@';
 
 // Works out what to start from the launcher's own executable path and the settings. Asks
-// `system.exists` at most once, with the program path; only when that answers present are
-// the settings' templates expanded (asking `system.variable` for the variables they name),
-// the options files tested (`system.is_file`) and the arguments to pass on read from the
-// settings' source. Asks nothing else of the system.
+// `system.exists` at most once, with the program path (the settings' program in jre\bin);
+// only when that answers present are the settings' templates expanded (asking
+// `system.variable` for the variables they name), the options files tested
+// (`system.is_file`) and the arguments to pass on read from the settings' source. Asks
+// nothing else of the system.
 [[nodiscard]] PlanOutcome plan_launch(const NativePath& executable_path,
                                       const PlanQueries& system, const LaunchSettings& settings);
 

@@ -6,10 +6,13 @@
 // generated source (release_settings.hpp declares it); nothing else reads the release
 // inputs. A new setting is a new member with its default here.
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/launch_request.hpp"
 
 namespace tovarn {
 
@@ -18,6 +21,34 @@ using ArgumentSource = std::vector<std::u16string> (*)();
 
 // The class whose main method the runtime runs when the release names no other.
 inline constexpr std::u16string_view default_main_class = u"qv.molvex.qv.zavodesktop.Launcher";
+
+// The runtime's programs in jre\bin: the windowed one, which opens no console, and the one a
+// console launcher starts to share its console.
+inline constexpr std::u16string_view windowed_program_file_name = u"javaw.exe";
+inline constexpr std::u16string_view console_program_file_name = u"java.exe";
+
+// What the launcher's exit status is once the runtime has ended.
+enum class ExitStatus {
+    Zero,     // 0, whatever the runtime's exit code
+    Runtime,  // the runtime's exit code, all 32 bits
+};
+
+// How often a runtime that keeps asking for a restart is started again: `quick_restarts`
+// times in a row after runs shorter than `quick_run_ms` each; a longer run starts the count
+// again.
+struct RestartLimit {
+    std::uint32_t quick_restarts = 5;
+    std::uint32_t quick_run_ms = 10000;
+};
+
+// Restarts: the runtime's exit code that asks for the runtime to be started again from the
+// same plan, their bound, and the clock that measures each run in milliseconds (one that
+// only goes forward).
+struct Restarts {
+    std::uint32_t exit_code = 0;
+    RestartLimit limit = {};
+    std::uint64_t (*clock_ms)() = nullptr;
+};
 
 struct LaunchSettings {
     // The class whose main method the runtime runs.
@@ -40,6 +71,26 @@ struct LaunchSettings {
     // The folder the runtime starts in, as a template. Empty, or unresolved, or not an
     // absolute path when expanded: the launcher's own current folder, inherited.
     std::u16string_view working_folder = {};
+
+    // The runtime's program in jre\bin, the file whose presence the plan tests.
+    std::u16string_view program_file_name = windowed_program_file_name;
+
+    // The runtime's standard output and error: the null device, or the launcher's own
+    // (a console launcher's). Standard input is always the launcher's own.
+    StreamChoice runtime_stdout = StreamChoice::Null;
+    StreamChoice runtime_stderr = StreamChoice::Null;
+
+    // For a console launcher: what it does about Ctrl+C, Ctrl+Break and the console's close,
+    // and how it starts the runtime on its console. None: nothing; only a console launcher's
+    // image refers to that code, and imports the calls it makes.
+    const ConsoleControl* console_control = nullptr;
+
+    // The launcher's exit status after the runtime has ended.
+    ExitStatus exit_status = ExitStatus::Zero;
+
+    // When the runtime is started again. None: never; only the image of a release that
+    // restarts refers to its clock.
+    const Restarts* restarts = nullptr;
 };
 
 }  // namespace tovarn

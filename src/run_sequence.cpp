@@ -1,5 +1,6 @@
 // The run sequence: find the own executable, plan the launch, start the private Java
-// runtime, wait for it. The failure positions name the entry file, where the run began.
+// runtime, wait for it, start it again when it asks. The failure positions name the entry
+// file, where the run began.
 
 #include <cstdint>
 #include <string_view>
@@ -10,8 +11,9 @@
 #include "launch_plan.hpp"
 #include "platform/child_process.hpp"
 #include "platform/environment_variable.hpp"
-#include "platform/path_services.hpp"
+#include "platform/file_metadata.hpp"
 #include "report/fatal.hpp"
+#include "run_ending.hpp"
 
 namespace tovarn {
 namespace {
@@ -30,18 +32,29 @@ constexpr SourcePosition spawn_position{"src\\main", 40, 10};
 constexpr std::string_view wait_failed = "Błąd podczas działania aplikacji";
 constexpr SourcePosition wait_position{"src\\main", 42, 18};
 
-// Steps 3 and 4: the plan lives exactly until the child exists. On a failure the
-// report is written first; unwinding then releases the plan and the executable path.
-ChildProcess start_child(LaunchPlan plan)
+// Step 3, for the first run and each restart alike: a failed creation is fatal, with the
+// same report, whichever run it was.
+ChildProcess start_child(const LaunchPlan& plan)
 {
     Result<ChildProcess> child = spawn_child(plan);
     if (!child) fail_operation(spawn_failed, child.error(), spawn_position);
     return std::move(*child);
 }
 
+// Steps 5 and 6: the runtime's exit code. A failed wait unwinds through ~ChildProcess,
+// which closes both handles and leaves the child running.
+std::uint32_t wait_for_end(ChildProcess& child)
+{
+    Result<std::uint32_t> exit_code = wait_child(child);
+    if (!exit_code) fail_operation(wait_failed, exit_code.error(), wait_position);
+    release_child(child);
+    return *exit_code;
+}
+
 }  // namespace
 
-void run_sequence(ExecutableLocator locate, ExistenceTest exists, const LaunchSettings& settings)
+std::uint32_t run_sequence(ExecutableLocator locate, ExistenceTest exists,
+                           const LaunchSettings& settings)
 {
     Result<NativePath> executable_path = locate();
     if (!executable_path) {
@@ -55,17 +68,25 @@ void run_sequence(ExecutableLocator locate, ExistenceTest exists, const LaunchSe
         fail_missing_value(no_parent_folder, parent_folder_position);
     }
     auto* ready = std::get_if<Ready>(&outcome);
-    if (ready == nullptr) return;  // RuntimeAbsent: nothing to start, nothing to say
+    if (ready == nullptr) return 0;  // RuntimeAbsent: nothing to start, nothing to say
 
-    ChildProcess child = start_child(std::move(ready->plan));
-
-    // The child's exit code is not the launcher's: it is dropped unread. A failed wait
-    // unwinds through ~ChildProcess, which closes both handles and leaves the child running.
-    if (Result<std::uint32_t> exit_code = wait_child(child); !exit_code) {
-        fail_operation(wait_failed, exit_code.error(), wait_position);
+    // The plan is kept until the last run has ended, so that a restart starts the runtime
+    // with the same command line, environment and streams; it is released with the rest
+    // of the run, on a fatal failure as at the end.
+    const LaunchPlan& plan = ready->plan;
+    const ConsoleControl* console = settings.console_control;
+    if (console != nullptr) console->install();
+    const Restarts* restarts = settings.restarts;
+    RestartBudget budget(restarts != nullptr ? restarts->exit_code : 0,
+                         restarts != nullptr ? restarts->limit : RestartLimit{});
+    for (;;) {
+        const std::uint64_t started = restarts != nullptr ? restarts->clock_ms() : 0;
+        ChildProcess child = start_child(plan);
+        const std::uint32_t exit_code = wait_for_end(child);
+        const bool again = restarts != nullptr && !(console != nullptr && console->closing()) &&
+                           budget.restart_after(exit_code, restarts->clock_ms() - started);
+        if (!again) return launcher_exit_status(settings.exit_status, exit_code);
     }
-    release_child(child);
 }
 
 }  // namespace tovarn
-

@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "function_ref.hpp"
+#include "base/function_ref.hpp"
 #include "platform/native_path.hpp"
 
 namespace tovarn {

@@ -3,10 +3,15 @@
 #include <optional>
 #include <string_view>
 
+#include "base/last_error.hpp"
+#include "base/system_calls.hpp"
+#include "base/unique_resource.hpp"
+#include "base/win32.hpp"
 #include "platform/command_line.hpp"
 #include "platform/environment.hpp"
-#include "platform/path_services.hpp"
-#include "platform/win32.hpp"
+#include "platform/environment_win32.hpp"
+#include "platform/long_path.hpp"
+#include "platform/path_prefixes.hpp"
 
 namespace tovarn {
 namespace {
@@ -15,17 +20,19 @@ namespace {
 // handles, which exist only while the lock is held, reach no other creation's child.
 SRWLOCK process_creation_lock = SRWLOCK_INIT;
 
-class CreationLock {
-public:
-    CreationLock() { AcquireSRWLockExclusive(&process_creation_lock); }
-    ~CreationLock() { ReleaseSRWLockExclusive(&process_creation_lock); }
-    CreationLock(const CreationLock&) = delete;
-    CreationLock& operator=(const CreationLock&) = delete;
+struct ExclusiveLockTraits {
+    using Value = SRWLOCK*;
+    static SRWLOCK* empty() { return nullptr; }
+    static void close(SRWLOCK* lock) { ReleaseSRWLockExclusive(lock); }
 };
+using CreationLock = UniqueResource<ExclusiveLockTraits>;
 
-constexpr std::u16string_view verbatim_prefix = u"\\\\?\\";
-constexpr std::u16string_view verbatim_unc_prefix = u"\\\\?\\UNC\\";
-constexpr std::u16string_view nt_object_prefix = u"\\??\\";
+[[nodiscard]] CreationLock lock_creations()
+{
+    AcquireSRWLockExclusive(&process_creation_lock);
+    return CreationLock(&process_creation_lock);
+}
+
 constexpr std::u16string_view null_device = u"\\\\.\\NUL";
 
 // Above this many units with the terminator, CreateProcessW takes the name as it is.
@@ -33,21 +40,6 @@ constexpr std::size_t max_path_units = 260;
 
 constexpr FixedMessageFailure batch_file_refused{
     ErrorCategory::InvalidInput, "batch files are not started by the launcher"};
-
-constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-[[nodiscard]] std::unexpected<Failure> last_error()
-{
-    return system_failure(static_cast<std::int32_t>(GetLastError()));
-}
-
-[[nodiscard]] Result<std::u16string> full_path_name(const std::u16string& path)
-{
-    return fill_wide_buffer([&](char16_t* buffer, std::uint32_t size) -> std::uint32_t {
-        return system_calls.GetFullPathNameW(as_wide(path), size,
-                                             reinterpret_cast<wchar_t*>(buffer), nullptr);
-    });
-}
 
 // A verbatim name that GetFullPathNameW gives back unchanged in its plain form can be
 // passed without the prefix; otherwise the prefix carries a meaning and stays.
@@ -128,76 +120,111 @@ Result<UniqueHandle> prepare_std_handle(StreamChoice choice, DWORD std_id)
     return UniqueHandle(file);
 }
 
-Result<ChildProcess> spawn_child(const LaunchPlan& plan)
+namespace {
+
+// A batch file would be run by the command interpreter, which reads its command line by
+// other rules than the ones it was quoted by; it is refused rather than started. A name
+// that Windows takes as it is (verbatim, or an object name) is tested as it is, any other
+// as its full path.
+[[nodiscard]] Result<void> refuse_batch_file(const std::u16string& application_name)
 {
+    if (application_name.starts_with(verbatim_prefix) ||
+        application_name.starts_with(nt_object_prefix)) {
+        if (is_batch_file(application_name)) return fixed_failure(batch_file_refused);
+        return {};
+    }
+    TOVARN_TRY(const std::u16string& full, full_path_name(application_name));
+    if (is_batch_file(full)) return fixed_failure(batch_file_refused);
+    return {};
+}
+
+// What CreateProcessW is given, all of it prepared before the creation lock is taken.
+struct PreparedCreation {
+    std::u16string application_name;
+    std::u16string command_line;                    // writable: CreateProcessW may change it
+    std::optional<std::u16string> environment_block;  // none: the launcher's own, inherited
+    std::optional<std::u16string> working_folder;     // none: the launcher's current folder
+    DWORD creation_flags = CREATE_UNICODE_ENVIRONMENT;
+    StreamChoice stdin_stream{};
+    StreamChoice stdout_stream{};
+    StreamChoice stderr_stream{};
+};
+
+// The first piece: what the creation needs, each string checked, in this order: the
+// environment (the launcher's own, read now), the application name and the batch-file
+// test, the command line, the environment block, the working folder. Filled in place:
+// each string is moved once, to where the creation reads it.
+[[nodiscard]] Result<void> prepare_creation(const LaunchPlan& plan, PreparedCreation& creation)
+{
+    creation.stdin_stream = plan.stdin_stream;
+    creation.stdout_stream = plan.stdout_stream;
+    creation.stderr_stream = plan.stderr_stream;
+    // A console launcher starts the runtime on its console, or detached when it has none.
+    if (plan.console_control != nullptr) {
+        creation.creation_flags |= plan.console_control->runtime_creation_flags();
+    }
+
     std::optional<EnvironmentMap> environment;
     if (!plan.environment_overrides.empty()) {
         environment.emplace(child_environment(plan.environment_overrides));
     }
 
-    Result<std::u16string> application_name = to_application_name(plan.program);
-    if (!application_name) return std::unexpected(std::move(application_name.error()));
-
-    // A batch file would be run by the command interpreter, which reads its command line
-    // by other rules than the ones it was quoted by; it is refused rather than started.
-    if (application_name->starts_with(verbatim_prefix) ||
-        application_name->starts_with(nt_object_prefix)) {
-        if (is_batch_file(*application_name)) return fixed_failure(batch_file_refused);
-    } else {
-        Result<std::u16string> full = full_path_name(*application_name);
-        if (!full) return std::unexpected(std::move(full.error()));
-        if (is_batch_file(*full)) return fixed_failure(batch_file_refused);
-    }
-
-    Result<std::u16string> command_line = build_command_line(plan.program.units, plan.arguments);
-    if (!command_line) return std::unexpected(std::move(command_line.error()));
-
-    std::optional<std::u16string> environment_block;
+    TOVARN_TRY(creation.application_name, to_application_name(plan.program));
+    TOVARN_RETURN_IF_FAILED(refuse_batch_file(creation.application_name));
+    TOVARN_TRY(creation.command_line, build_command_line(plan.program.units, plan.arguments));
     if (environment) {
-        Result<std::u16string> block = build_environment_block(*environment);
-        if (!block) return std::unexpected(std::move(block.error()));
-        environment_block = std::move(*block);
+        TOVARN_TRY(creation.environment_block, build_environment_block(*environment));
     }
-
     // The runtime starts in the plan's folder, handed over as it is: a folder that does not
     // exist, or one that Windows refuses as a current folder, fails the creation with
-    // CreateProcessW's own error. Without one it starts in the launcher's current folder.
-    std::optional<std::u16string> working_folder;
+    // CreateProcessW's own error.
     if (plan.working_folder) {
-        Result<std::u16string> wide = to_wide_terminated(*plan.working_folder);
-        if (!wide) return std::unexpected(std::move(wide.error()));
-        working_folder = std::move(*wide);
+        TOVARN_TRY(creation.working_folder, to_wide_terminated(*plan.working_folder));
     }
+    return {};
+}
 
-    // From here to the return, destruction order is the release order: the standard
-    // handle slots (error, output, input), then the lock, then the buffers.
-    CreationLock lock;
-
-    Result<UniqueHandle> stdin_slot = prepare_std_handle(plan.stdin_stream, STD_INPUT_HANDLE);
-    if (!stdin_slot) return std::unexpected(std::move(stdin_slot.error()));
-    Result<UniqueHandle> stdout_slot = prepare_std_handle(plan.stdout_stream, STD_OUTPUT_HANDLE);
-    if (!stdout_slot) return std::unexpected(std::move(stdout_slot.error()));
-    Result<UniqueHandle> stderr_slot = prepare_std_handle(plan.stderr_stream, STD_ERROR_HANDLE);
-    if (!stderr_slot) return std::unexpected(std::move(stderr_slot.error()));
+// The second piece, under the creation lock: the child's three standard handles, then the
+// child. Destruction order is the release order: the standard handle slots (error,
+// output, input), then the lock.
+[[nodiscard]] Result<ChildProcess> create_child(PreparedCreation& creation)
+{
+    const CreationLock lock = lock_creations();
+    TOVARN_TRY(const UniqueHandle& stdin_slot,
+               prepare_std_handle(creation.stdin_stream, STD_INPUT_HANDLE));
+    TOVARN_TRY(const UniqueHandle& stdout_slot,
+               prepare_std_handle(creation.stdout_stream, STD_OUTPUT_HANDLE));
+    TOVARN_TRY(const UniqueHandle& stderr_slot,
+               prepare_std_handle(creation.stderr_stream, STD_ERROR_HANDLE));
 
     STARTUPINFOW startup{};
     startup.cb = sizeof(STARTUPINFOW);
-    if (*stdin_slot || *stdout_slot || *stderr_slot) {
+    if (stdin_slot || stdout_slot || stderr_slot) {
         startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = stdin_slot->get();
-        startup.hStdOutput = stdout_slot->get();
-        startup.hStdError = stderr_slot->get();
+        startup.hStdInput = stdin_slot.get();
+        startup.hStdOutput = stdout_slot.get();
+        startup.hStdError = stderr_slot.get();
     }
 
     PROCESS_INFORMATION created{};
     if (!system_calls.CreateProcessW(
-            as_wide(*application_name), as_wide(*command_line), nullptr, nullptr,
-            /*bInheritHandles=*/TRUE, CREATE_UNICODE_ENVIRONMENT,
-            environment_block ? environment_block->data() : nullptr,
-            working_folder ? as_wide(*working_folder) : nullptr, &startup, &created)) {
+            as_wide(creation.application_name), as_wide(creation.command_line), nullptr,
+            nullptr, /*bInheritHandles=*/TRUE, creation.creation_flags,
+            creation.environment_block ? creation.environment_block->data() : nullptr,
+            creation.working_folder ? as_wide(*creation.working_folder) : nullptr, &startup,
+            &created)) {
         return last_error();
     }
     return ChildProcess(UniqueHandle(created.hProcess), UniqueHandle(created.hThread));
+}
+
+}  // namespace
+
+Result<ChildProcess> spawn_child(const LaunchPlan& plan)
+{
+    PreparedCreation creation;
+    TOVARN_RETURN_IF_FAILED(prepare_creation(plan, creation));
+    return create_child(creation);
 }
 
 Result<std::uint32_t> wait_child(const ChildProcess& child)

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "launch_plan.hpp"
-#include "platform/unique_handle.hpp"
-#include "report/failure.hpp"
+#include "base/failure.hpp"
+#include "base/unique_handle.hpp"
+#include "platform/launch_request.hpp"
 
 namespace tovarn {
 

@@ -64,9 +64,7 @@ Result<std::u16string> build_command_line(std::u16string_view program,
 
     for (const std::u16string& argument : arguments) {
         command_line.push_back(space);
-        if (auto appended = append_argument(command_line, argument); !appended) {
-            return std::unexpected(std::move(appended.error()));
-        }
+        TOVARN_RETURN_IF_FAILED(append_argument(command_line, argument));
     }
     return command_line;
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <compare>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "launch_plan.hpp"
-#include "report/failure.hpp"
+#include "base/failure.hpp"
 
 namespace tovarn {
 
@@ -18,9 +18,17 @@ using NameComparator = std::weak_ordering (*)(std::u16string_view, std::u16strin
 // equal to one already present replaces the value and keeps the name as first seen.
 class EnvironmentMap {
 public:
-    explicit EnvironmentMap(NameComparator compare) : entries_(Less{compare}) {}
+    using Entry = std::pair<std::u16string, std::u16string>;
 
+    explicit EnvironmentMap(NameComparator compare) : compare_(compare) {}
+
+    // One variable, O(n) for n present: many go through set_all at once.
     void set(std::u16string_view name, std::u16string_view value);
+
+    // Every entry in turn, as set would take them one after the other: the new entries are
+    // sorted and merged with the present ones, O(n + m log m) for n present and m new. A
+    // comparator that ends the run by unwinding leaves the map to be destroyed, not read.
+    void set_all(std::vector<Entry> entries);
 
     [[nodiscard]] auto begin() const { return entries_.begin(); }
     [[nodiscard]] auto end() const { return entries_.end(); }
@@ -28,14 +36,9 @@ public:
     [[nodiscard]] bool empty() const { return entries_.empty(); }
 
 private:
-    struct Less {
-        NameComparator compare;
-        bool operator()(const std::u16string& a, const std::u16string& b) const
-        {
-            return compare(a, b) < 0;
-        }
-    };
-    std::map<std::u16string, std::u16string, Less> entries_;
+    NameComparator compare_;
+    // Sorted by compare_, no two names equal.
+    std::vector<Entry> entries_;
 };
 
 // Adds the entries of an environment block as GetEnvironmentStringsW lays it out
@@ -46,17 +49,5 @@ void add_environment_entries(EnvironmentMap& map, const char16_t* block);
 // The child's environment block: "name=value" entries in map order, each followed by
 // NUL, then one more NUL. Fails with nul_in_provided_data for a NUL in a name or value.
 [[nodiscard]] Result<std::u16string> build_environment_block(const EnvironmentMap& map);
-
-// Windows side (environment_win32.cpp).
-
-// CompareStringOrdinal ignoring case; any result other than less, equal or greater is a
-// fatal failure.
-[[nodiscard]] std::weak_ordering compare_env_names(std::u16string_view a, std::u16string_view b);
-
-// The launcher's current environment; a failure to read it is fatal.
-[[nodiscard]] EnvironmentMap capture_environment();
-
-// The launcher's environment with each override applied.
-[[nodiscard]] EnvironmentMap child_environment(std::span<const EnvironmentOverride> overrides);
 
 }  // namespace tovarn

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/path_services.hpp"
-#include "platform/system_calls.hpp"
+#include "base/system_calls.hpp"
+#include "base/wide_buffer.hpp"
 
 namespace tovarn {
 

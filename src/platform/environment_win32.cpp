@@ -1,33 +1,20 @@
-#include <cstdint>
-#include <source_location>
-#include <string>
+#include "platform/environment_win32.hpp"
 
-#include "platform/environment.hpp"
-#include "platform/system_calls.hpp"
-#include "report/describe.hpp"
-#include "report/fatal.hpp"
+#include "base/internal_failure.hpp"
+#include "base/last_error.hpp"
+#include "base/system_calls.hpp"
+#include "base/unique_resource.hpp"
 
 namespace tovarn {
 
 namespace {
 
+// Each of the two failures is reported with the system's description of the last error
+// after its text, and the position that its report has always named.
 constexpr std::string_view compare_failed_text = "comparing environment keys failed: ";
 constexpr std::string_view capture_failed_text = "failure getting env string from OS: ";
-
-// The position that the report shows for a failure raised in this file.
-SourcePosition here(std::source_location at = std::source_location::current())
-{
-    return {"src\\platform\\environment_win32", at.line(), at.column()};
-}
-
-// The message text, then the system's description of the error just read.
-[[noreturn]] void fail_with_system_error(std::string_view text, DWORD error,
-                                         SourcePosition position)
-{
-    std::string report(text);
-    report += error_text(SystemError{static_cast<std::int32_t>(error)});
-    fail_fatal(report, position);
-}
+constexpr SourcePosition compare_failed_position{"src\\platform\\environment_win32", 73, 75};
+constexpr SourcePosition capture_failed_position{"src\\platform\\environment_win32", 80, 93};
 
 // An empty view may carry no pointer at all; CompareStringOrdinal takes a NULL string as
 // an invalid parameter even with a count of 0, so it gets a real empty one.
@@ -36,20 +23,13 @@ const wchar_t* units_of(std::u16string_view text)
     return text.empty() ? L"" : reinterpret_cast<const wchar_t*>(text.data());
 }
 
-// Owns the block that GetEnvironmentStringsW hands out, which only
-// FreeEnvironmentStringsW may release. The map is filled while it is held, and a
-// comparison that fails unwinds through here.
-class EnvironmentStrings {
-public:
-    explicit EnvironmentStrings(wchar_t* block) : block_(block) {}
-    EnvironmentStrings(const EnvironmentStrings&) = delete;
-    EnvironmentStrings& operator=(const EnvironmentStrings&) = delete;
-    ~EnvironmentStrings() { system_calls.FreeEnvironmentStringsW(block_); }
-
-    [[nodiscard]] const char16_t* units() const { return reinterpret_cast<const char16_t*>(block_); }
-
-private:
-    wchar_t* block_;
+// The block that GetEnvironmentStringsW hands out, which only FreeEnvironmentStringsW may
+// release. The map is filled while it is held, and a comparison that fails unwinds
+// through its owner.
+struct EnvironmentStringsTraits {
+    using Value = wchar_t*;
+    static wchar_t* empty() { return nullptr; }
+    static void close(wchar_t* block) { system_calls.FreeEnvironmentStringsW(block); }
 };
 
 }  // namespace
@@ -70,18 +50,20 @@ std::weak_ordering compare_env_names(std::u16string_view a, std::u16string_view 
         return std::weak_ordering::greater;
     default:
         // 0 is the failure result; GetLastError tells why (ERROR_INVALID_PARAMETER, ...).
-        fail_with_system_error(compare_failed_text, ::GetLastError(), here());
+        fail_internal({compare_failed_text, last_system_error(), compare_failed_position});
     }
 }
 
 EnvironmentMap capture_environment()
 {
     wchar_t* block = system_calls.GetEnvironmentStringsW();
-    if (block == nullptr) fail_with_system_error(capture_failed_text, ::GetLastError(), here());
-    const EnvironmentStrings strings(block);
+    if (block == nullptr) {
+        fail_internal({capture_failed_text, last_system_error(), capture_failed_position});
+    }
+    const UniqueResource<EnvironmentStringsTraits> strings(block);
 
     EnvironmentMap map(compare_env_names);
-    add_environment_entries(map, strings.units());
+    add_environment_entries(map, reinterpret_cast<const char16_t*>(strings.get()));
     return map;
 }
 

@@ -2,8 +2,8 @@
 
 #include <cwchar>
 
+#include "base/win32.hpp"
 #include "platform/command_line.hpp"
-#include "platform/win32.hpp"
 
 namespace tovarn {
 

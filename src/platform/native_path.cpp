@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "base/unicode.hpp"
+#include "platform/path_prefixes.hpp"
+
 namespace tovarn {
 
 namespace {
@@ -97,27 +100,6 @@ bool has_leading_dot(std::u16string_view path, const PathShape& shape)
            (at + 1 == path.size() || shape.separates(path[at + 1]));
 }
 
-bool is_unit_pair(char16_t lead, char16_t trail)
-{
-    return lead >= 0xD800 && lead <= 0xDBFF && trail >= 0xDC00 && trail <= 0xDFFF;
-}
-
-bool is_surrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
-
-// Calls `visit` for each unit index that holds an unpaired surrogate.
-template <class Visit>
-void for_each_unpaired_surrogate(std::u16string_view units, Visit visit)
-{
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        if (!is_surrogate(units[i])) continue;
-        if (i + 1 < units.size() && is_unit_pair(units[i], units[i + 1])) {
-            ++i;
-            continue;
-        }
-        visit(i);
-    }
-}
-
 // A verbatim path rebuilt item by item: the prefix, an optional root written as `\`,
 // then components, with one `\` between two items except right after the root.
 class VerbatimBuilder {
@@ -201,7 +183,7 @@ bool is_verbatim(PathPrefixKind kind)
 
 std::optional<PathPrefix> parse_prefix(std::u16string_view path)
 {
-    if (path.size() >= 4 && path.substr(0, 4) == u"\\\\?\\") return parse_verbatim(path);
+    if (path.starts_with(verbatim_prefix)) return parse_verbatim(path);
     if (is_mark_separator(path, 0) && is_mark_separator(path, 1)) {
         if (path.size() >= 4 && path[2] == u'.' && is_mark_separator(path, 3)) {
             return PathPrefix{PathPrefixKind::Device, name_end(path, 4, true)};
@@ -297,12 +279,17 @@ NativePath join_path(const NativePath& base, std::u16string_view component)
     return result;
 }
 
+Result<std::u16string> to_wide_terminated(const NativePath& path)
+{
+    if (path.units.find(u'\0') != std::u16string::npos) return fixed_failure(nul_in_winapi_string);
+    return path.units;
+}
+
 std::u16string to_lossy_text(NativePath path)
 {
     std::u16string text = std::move(path.units);
-    // Each unpaired unit becomes one U+FFFD unit, so the text keeps its length and the
-    // replacement happens in place.
-    for_each_unpaired_surrogate(text, [&](std::size_t i) { text[i] = u'\uFFFD'; });
+    // In place: each unpaired unit becomes one U+FFFD unit, so the text keeps its length.
+    replace_unpaired_surrogates(text);
     return text;
 }
 

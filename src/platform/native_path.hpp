@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/failure.hpp"
+
 namespace tovarn {
 
 // A path exactly as Windows gives it: 16-bit code units, length in units, no stored
@@ -46,6 +48,10 @@ struct PathPrefix {
 
 // The base with one component appended, a single backslash between them when needed.
 [[nodiscard]] NativePath join_path(const NativePath& base, std::u16string_view component);
+
+// The path's units for Windows; c_str() is the terminated form. Fails with
+// nul_in_winapi_string for a path holding a NUL unit, before any Win32 call.
+[[nodiscard]] Result<std::u16string> to_wide_terminated(const NativePath& path);
 
 // The path as Unicode text: every unpaired surrogate becomes U+FFFD, everything else
 // stays. Taking the path by value lets a caller that no longer needs it avoid a copy.

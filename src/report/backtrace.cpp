@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/path_services.hpp"
-#include "platform/system_calls.hpp"
-#include "report/describe.hpp"
+#include "base/module_function.hpp"
+#include "base/system_calls.hpp"
+#include "base/unicode.hpp"
+#include "base/unique_resource.hpp"
+#include "base/wide_buffer.hpp"
 
 #include <dbghelp.h>
 
@@ -15,51 +17,51 @@ namespace {
 constexpr std::size_t max_frames = 62;
 constexpr ULONG max_symbol_name = 256;
 
-// The symbol services, from the system folder only. dbghelp is not imported: a program
-// that loads it by name from the search path would take one planted beside it.
-struct SymbolServices {
-    using SymSetOptionsCall = DWORD(WINAPI*)(DWORD);
-    using SymInitializeCall = BOOL(WINAPI*)(HANDLE, PCWSTR, BOOL);
-    using SymFromAddrCall = BOOL(WINAPI*)(HANDLE, DWORD64, PDWORD64, PSYMBOL_INFOW);
-    using SymGetLineFromAddrCall = BOOL(WINAPI*)(HANDLE, DWORD64, PDWORD, PIMAGEHLP_LINEW64);
-    using SymCleanupCall = BOOL(WINAPI*)(HANDLE);
+// A module that the backtrace loaded itself; FreeLibrary gives it back.
+struct LoadedModuleTraits {
+    using Value = HMODULE;
+    static HMODULE empty() { return nullptr; }
+    static void close(HMODULE module) { FreeLibrary(module); }
+};
 
-    HMODULE module = nullptr;
-    SymFromAddrCall from_address = nullptr;
-    SymGetLineFromAddrCall line_from_address = nullptr;
-    SymCleanupCall cleanup = nullptr;
+// The process's symbol handler once SymInitializeW has set it up: the module's own
+// SymCleanup, which ends it. Null: not set up.
+struct SymbolHandlerTraits {
+    using Value = decltype(&::SymCleanup);
+    static Value empty() { return nullptr; }
+    static void close(Value cleanup) { cleanup(GetCurrentProcess()); }
+};
+
+// The symbol services, from the system folder only. dbghelp is not imported: a program
+// that loads it by name from the search path would take one planted beside it. The
+// handler is declared after the module, so that it ends before the module is given back.
+struct SymbolServices {
+    UniqueResource<LoadedModuleTraits> module;
+    decltype(&::SymFromAddrW) from_address = nullptr;
+    decltype(&::SymGetLineFromAddrW64) line_from_address = nullptr;
+    UniqueResource<SymbolHandlerTraits> handler;
     HANDLE process = GetCurrentProcess();
-    bool ready = false;
 
     SymbolServices()
     {
-        module = system_calls.LoadLibraryExW(L"dbghelp.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        if (module == nullptr) return;
-        auto set_options = reinterpret_cast<SymSetOptionsCall>(
-            reinterpret_cast<void*>(system_calls.GetProcAddress(module, "SymSetOptions")));
-        auto initialize = reinterpret_cast<SymInitializeCall>(
-            reinterpret_cast<void*>(system_calls.GetProcAddress(module, "SymInitializeW")));
-        from_address = reinterpret_cast<SymFromAddrCall>(
-            reinterpret_cast<void*>(system_calls.GetProcAddress(module, "SymFromAddrW")));
-        line_from_address = reinterpret_cast<SymGetLineFromAddrCall>(
-            reinterpret_cast<void*>(system_calls.GetProcAddress(module, "SymGetLineFromAddrW64")));
-        cleanup = reinterpret_cast<SymCleanupCall>(
-            reinterpret_cast<void*>(system_calls.GetProcAddress(module, "SymCleanup")));
+        module.reset(
+            system_calls.LoadLibraryExW(L"dbghelp.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+        if (!module) return;
+        auto set_options = TOVARN_FIND_FUNCTION(module.get(), SymSetOptions);
+        auto initialize = TOVARN_FIND_FUNCTION(module.get(), SymInitializeW);
+        from_address = TOVARN_FIND_FUNCTION(module.get(), SymFromAddrW);
+        line_from_address = TOVARN_FIND_FUNCTION(module.get(), SymGetLineFromAddrW64);
+        auto cleanup = TOVARN_FIND_FUNCTION(module.get(), SymCleanup);
         if (set_options == nullptr || initialize == nullptr || from_address == nullptr ||
             cleanup == nullptr) {
             return;
         }
         set_options(SYMOPT_UNDNAME | SYMOPT_DEFERRED_LOADS | SYMOPT_LOAD_LINES |
                     SYMOPT_FAIL_CRITICAL_ERRORS);
-        ready = initialize(process, nullptr, TRUE) != FALSE;
+        if (initialize(process, nullptr, TRUE) != FALSE) handler.reset(cleanup);
     }
-    ~SymbolServices()
-    {
-        if (ready) cleanup(process);
-        if (module != nullptr) FreeLibrary(module);
-    }
-    SymbolServices(const SymbolServices&) = delete;
-    SymbolServices& operator=(const SymbolServices&) = delete;
+
+    [[nodiscard]] bool ready() const { return handler.valid(); }
 };
 
 // UTF-16 from the symbol services into UTF-8 in a fixed buffer, cut where it is full;
@@ -68,26 +70,9 @@ struct Utf8Text {
     char bytes[3 * max_symbol_name + 4];
     std::size_t size = 0;
 
-    void put(std::uint32_t point)
-    {
-        if (size + max_utf8_bytes > sizeof(bytes)) return;
-        size += encode_utf8(point, bytes + size);
-    }
-
     explicit Utf8Text(const wchar_t* units)
+        : size(utf16_to_utf8_lossy(reinterpret_cast<const char16_t*>(units), bytes))
     {
-        for (std::size_t i = 0; units[i] != 0; ++i) {
-            const auto unit = static_cast<std::uint32_t>(units[i]);
-            const auto next = static_cast<std::uint32_t>(units[i + 1]);
-            if (unit >= 0xD800 && unit <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
-                put(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
-                ++i;
-            } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-                put(0xFFFD);
-            } else {
-                put(unit);
-            }
-        }
     }
     [[nodiscard]] std::string_view view() const { return {bytes, size}; }
 };
@@ -115,7 +100,7 @@ void write_frame(ReportWriter write, SymbolServices& symbols, std::size_t index,
     symbol->SizeOfStruct = sizeof(SYMBOL_INFOW);
     symbol->MaxNameLen = max_symbol_name - 1;
     DWORD64 displacement = 0;
-    const bool named = symbols.ready && symbols.from_address(symbols.process, call_site, &displacement, symbol);
+    const bool named = symbols.ready() && symbols.from_address(symbols.process, call_site, &displacement, symbol);
     if (named) {
         const Utf8Text name(symbol->Name);
         write_pieces(write, {"  frame ", digits, ": ", name.view(), " (", where.view(), ")\n"});
@@ -150,7 +135,7 @@ void write_frame(ReportWriter write, SymbolServices& symbols, std::size_t index,
                              offset == 0 ? "" : offset_text, " (", where.view(), ")\n"});
     }
 
-    if (!symbols.ready || symbols.line_from_address == nullptr) return;
+    if (!symbols.ready() || symbols.line_from_address == nullptr) return;
     IMAGEHLP_LINEW64 line{};
     line.SizeOfStruct = sizeof(line);
     DWORD column = 0;

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "function_ref.hpp"
+#include "base/function_ref.hpp"
 #include "report/report_layout.hpp"
 
 namespace tovarn {

@@ -3,6 +3,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "base/unicode.hpp"
 #include "report/unicode_tables.hpp"
 
 namespace tovarn {
@@ -20,58 +21,6 @@ void append_hex(std::string& out, std::uint32_t value)
         value >>= 4;
     } while (value != 0);
     while (count > 0) out += digits[--count];
-}
-
-void append_utf8(std::string& out, char32_t code_point)
-{
-    char bytes[max_utf8_bytes];
-    out.append(bytes, encode_utf8(code_point, bytes));
-}
-
-constexpr char32_t ill_formed = 0xFFFFFFFF;
-
-// Decodes one well-formed UTF-8 sequence at `at` and moves past it; an ill-formed one
-// (overlong, a surrogate, above U+10FFFF, cut short) gives `ill_formed` and moves past its
-// first byte only.
-char32_t next_code_point(std::string_view text, std::size_t& at)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) {
-        ++at;
-        return lead;
-    }
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, value = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, value = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, value = lead & 0x07, minimum = 0x10000;
-    } else {
-        ++at;
-        return ill_formed;
-    }
-    if (text.size() - at < length) {
-        ++at;
-        return ill_formed;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char continuation = byte(at + i);
-        if ((continuation & 0xC0) != 0x80) {
-            ++at;
-            return ill_formed;
-        }
-        value = (value << 6) | (continuation & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        ++at;
-        return ill_formed;
-    }
-    at += length;
-    return value;
 }
 
 // The two forms that no operation of the launcher produces are described in the same
@@ -166,7 +115,7 @@ std::string quoted(std::string_view text)
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t start = at;
-        const char32_t code_point = next_code_point(text, at);
+        const char32_t code_point = next_utf8_code_point(text, at);
         switch (code_point) {
         case U'"': out += "\\\""; continue;
         case U'\\': out += "\\\\"; continue;
@@ -176,7 +125,7 @@ std::string quoted(std::string_view text)
         case U'\n': out += "\\n"; continue;
         default: break;
         }
-        if (code_point == ill_formed) {
+        if (code_point == ill_formed_utf8) {
             // Not text at all: each stray byte is shown as a byte escape, which no well-formed
             // character ever gets, so the reader sees what was there.
             out += "\\x";
@@ -194,49 +143,6 @@ std::string quoted(std::string_view text)
         }
     }
     out += '"';
-    return out;
-}
-
-std::size_t encode_utf8(char32_t code_point, char* out)
-{
-    if (code_point < 0x80) {
-        out[0] = static_cast<char>(code_point);
-        return 1;
-    }
-    if (code_point < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (code_point >> 6));
-        out[1] = static_cast<char>(0x80 | (code_point & 0x3F));
-        return 2;
-    }
-    if (code_point < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (code_point >> 12));
-        out[1] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (code_point & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (code_point >> 18));
-    out[1] = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (code_point & 0x3F));
-    return 4;
-}
-
-std::optional<std::string> utf16_to_utf8_strict(std::u16string_view units)
-{
-    std::string out;
-    out.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t code_point = units[i];
-        if (code_point >= 0xD800 && code_point <= 0xDBFF) {
-            if (i + 1 == units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) {
-                return std::nullopt;
-            }
-            code_point = 0x10000 + ((code_point - 0xD800) << 10) + (units[++i] - 0xDC00);
-        } else if (code_point >= 0xDC00 && code_point <= 0xDFFF) {
-            return std::nullopt;
-        }
-        append_utf8(out, code_point);
-    }
     return out;
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "function_ref.hpp"
-#include "report/failure.hpp"
+#include "base/failure.hpp"
+#include "base/function_ref.hpp"
 
 namespace tovarn {
 
@@ -36,18 +34,5 @@ using MessageLookup = FunctionRef<std::string(std::int32_t code)>;
 
 // A signed 32-bit value in decimal, "-" before a negative one, no leading zeros.
 [[nodiscard]] std::string signed_decimal(std::int32_t value);
-
-// UTF-16 to UTF-8, strictly: nothing when the units hold an unpaired surrogate.
-[[nodiscard]] std::optional<std::string> utf16_to_utf8_strict(std::u16string_view units);
-
-// One code point as UTF-8 into `out`, which holds at least max_utf8_bytes; returns the
-// number of bytes written. Allocates nothing, so a report about memory can use it.
-inline constexpr std::size_t max_utf8_bytes = 4;
-std::size_t encode_utf8(char32_t code_point, char* out);
-
-// Windows side (system_message.cpp): the same, with the text from FormatMessageW.
-[[nodiscard]] std::string system_message(std::int32_t code);
-[[nodiscard]] std::string error_detail(const Failure& failure);
-[[nodiscard]] std::string error_text(const Failure& failure);
 
 }  // namespace tovarn

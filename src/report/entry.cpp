@@ -1,6 +1,8 @@
 #include "report/entry.hpp"
 
-#include "platform/system_calls.hpp"
+#include "base/internal_failure.hpp"
+#include "base/module_function.hpp"
+#include "base/system_calls.hpp"
 #include "report/backtrace.hpp"
 #include "report/fatal.hpp"
 #include "report/report_runtime.hpp"
@@ -24,21 +26,22 @@ LONG WINAPI on_exception(EXCEPTION_POINTERS* exception)
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
-using SetThreadDescriptionCall = HRESULT(WINAPI*)(HANDLE, PCWSTR);
-
 void prepare_main_thread()
 {
     record_main_thread();
+    // From here on an internal failure of the platform services is a fatal failure, reported
+    // where it is found.
+    internal_failure_handler = report_internal_failure;
 
     (void)AddVectoredExceptionHandler(0, on_exception);
     ULONG guarantee = stack_guarantee;
     (void)SetThreadStackGuarantee(&guarantee);
 
-    // Windows 10 1607 and later; an older kernel32 has no such export.
+    // Windows 10 1607 and later; an older kernel32 has no such export. The toolchain's
+    // headers do not declare it, so its type is written here.
     HMODULE kernel32 = system_calls.GetModuleHandleA("kernel32");
     if (kernel32 == nullptr) return;
-    auto describe = reinterpret_cast<SetThreadDescriptionCall>(
-        reinterpret_cast<void*>(system_calls.GetProcAddress(kernel32, "SetThreadDescription")));
+    auto describe = find_function<HRESULT WINAPI(HANDLE, PCWSTR)>(kernel32, "SetThreadDescription");
     if (describe == nullptr) return;
     (void)describe(GetCurrentThread(), L"main");
 }

@@ -1,18 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
-#include "report/failure.hpp"
+#include "base/failure.hpp"
+#include "base/internal_failure.hpp"
+#include "base/source_position.hpp"
 
 namespace tovarn {
-
-// Where a fatal failure was raised: a file text, a line and a column, counted from 1.
-struct SourcePosition {
-    std::string_view file;
-    std::uint32_t line;
-    std::uint32_t column;
-};
 
 // What travels from a fatal failure point to run_guarded once the report is written.
 // Destructors on the way release what the run holds, in reverse order of acquisition.
@@ -24,5 +18,9 @@ struct FatalFailure {};
 [[noreturn]] void fail_missing_value(std::string_view message, SourcePosition position);
 [[noreturn]] void fail_operation(std::string_view message, const Failure& failure,
                                  SourcePosition position);
+
+// The handler of internal failures that the entry frame installs: the failure's text, with
+// the plain description of its cause when it has one, through fail_fatal.
+[[noreturn]] void report_internal_failure(const InternalFailure& failure);
 
 }  // namespace tovarn

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "function_ref.hpp"
-#include "report/failure.hpp"
-#include "report/fatal.hpp"
+#include "base/failure.hpp"
+#include "base/function_ref.hpp"
+#include "base/source_position.hpp"
 
 namespace tovarn {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "report/failure.hpp"
+#include "base/failure.hpp"
 #include "report/report_layout.hpp"
 
 namespace tovarn {
@@ -24,6 +24,9 @@ public:
 private:
     bool holds_lock_;
 };
+
+// Whether the calling thread is writing a report: a fatal failure raised now is nested.
+[[nodiscard]] bool is_reporting_thread();
 
 // Called once by the entry frame: reports of this thread name it "main".
 void record_main_thread();

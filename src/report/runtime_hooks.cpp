@@ -9,8 +9,8 @@
 #include <malloc.h>
 #include <new>
 
+#include "base/fail_fast.hpp"
 #include "report/backtrace.hpp"
-#include "report/fail_fast.hpp"
 #include "report/report_runtime.hpp"
 
 namespace tovarn {

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <source_location>
 
-#include "platform/system_calls.hpp"
-#include "report/fail_fast.hpp"
+#include "base/fail_fast.hpp"
+#include "base/last_error.hpp"
+#include "base/system_calls.hpp"
+#include "base/unicode.hpp"
 #include "report/fatal.hpp"
 #include "report/report_layout.hpp"
 
@@ -26,45 +28,31 @@ SourcePosition here(std::source_location at = std::source_location::current())
     return {"src\\report\\standard_error.cpp", at.line(), at.column()};
 }
 
-[[nodiscard]] std::unexpected<Failure> last_error()
-{
-    return system_failure(static_cast<std::int32_t>(GetLastError()));
-}
-
 // The first `limit` bytes or fewer, cut back so that no UTF-8 character is split. Never
 // cut to nothing: bytes that are no UTF-8 go to the converter, which refuses them.
 [[nodiscard]] std::size_t whole_characters(std::string_view bytes, std::size_t limit)
 {
     const std::size_t end = std::min(bytes.size(), limit);
-    for (std::size_t back = 1; back <= 4 && back <= end; ++back) {
+    for (std::size_t back = 1; back <= max_utf8_bytes && back <= end; ++back) {
         const auto unit = static_cast<unsigned char>(bytes[end - back]);
-        if ((unit & 0xC0) == 0x80) continue;  // a continuation byte: keep looking
-        const std::size_t length = unit < 0x80 ? 1 : unit >= 0xF0 ? 4 : unit >= 0xE0 ? 3 : 2;
-        if (length <= back || end - back == 0) return end;
+        if (is_utf8_continuation(unit)) continue;  // keep looking for the sequence's start
+        if (utf8_sequence_length(unit) <= back || end - back == 0) return end;
         return end - back;
     }
     return end;
 }
 
 // The UTF-8 length of the first `count` units; a surrogate pair is 4 bytes, counted at
-// its high unit.
-[[nodiscard]] std::size_t utf8_length(const wchar_t* units, DWORD count)
+// its lead unit, so that a count that ends between the two halves covers the pair.
+[[nodiscard]] std::size_t utf8_length_of_units(const wchar_t* units, DWORD count)
 {
     std::size_t bytes = 0;
     for (DWORD i = 0; i < count; ++i) {
-        const auto unit = static_cast<std::uint16_t>(units[i]);
-        if (unit < 0x80) bytes += 1;
-        else if (unit < 0x800) bytes += 2;
-        else if (unit >= 0xD800 && unit <= 0xDBFF) bytes += 4;
-        else if (unit >= 0xDC00 && unit <= 0xDFFF) bytes += 0;
-        else bytes += 3;
+        const auto unit = static_cast<char16_t>(units[i]);
+        if (is_lead_surrogate(unit)) bytes += max_utf8_bytes;
+        else if (!is_trail_surrogate(unit)) bytes += utf8_length(unit);
     }
     return bytes;
-}
-
-[[nodiscard]] bool is_low_surrogate(wchar_t unit)
-{
-    return static_cast<std::uint16_t>(unit) >= 0xDC00 && static_cast<std::uint16_t>(unit) <= 0xDFFF;
 }
 
 // A console whose output code page is not UTF-8 would show the bytes in that code page;
@@ -89,11 +77,11 @@ Result<std::size_t> write_console(HANDLE console, std::string_view bytes)
 
     // A console that stops between the two halves of a pair gets the second half now,
     // so that what it shows stays whole; the pair was counted with its first half.
-    if (written > 0 && is_low_surrogate(units[written])) {
+    if (written > 0 && is_trail_surrogate(static_cast<char16_t>(units[written]))) {
         DWORD ignored = 0;
         (void)system_calls.WriteConsoleW(console, units + written, 1, &ignored, nullptr);
     }
-    return utf8_length(units, written);
+    return utf8_length_of_units(units, written);
 }
 
 // Set when the line about a write that never completed is on its way, so that the same
@@ -122,7 +110,7 @@ Result<std::size_t> write_bytes(HANDLE file, std::string_view bytes)
         if (status == static_cast<NTSTATUS>(STATUS_PENDING)) abort_on_pending_write();
     }
     if (status < 0) {
-        return system_failure(static_cast<std::int32_t>(system_calls.RtlNtStatusToDosError(status)));
+        return error_from(system_calls.RtlNtStatusToDosError(status));
     }
     return static_cast<std::size_t>(status_block.Information);
 }
@@ -151,10 +139,9 @@ Result<std::size_t> write_standard_error(std::string_view bytes)
 Result<void> write_all_standard_error(std::string_view bytes)
 {
     while (!bytes.empty()) {
-        Result<std::size_t> taken = write_standard_error(bytes);
-        if (!taken) return std::unexpected(std::move(taken.error()));
-        if (*taken == 0) return fixed_failure(failed_to_write_whole_buffer);
-        bytes.remove_prefix(std::min(*taken, bytes.size()));
+        TOVARN_TRY(const std::size_t taken, write_standard_error(bytes));
+        if (taken == 0) return fixed_failure(failed_to_write_whole_buffer);
+        bytes.remove_prefix(std::min(taken, bytes.size()));
     }
     return {};
 }

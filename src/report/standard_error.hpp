@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "report/failure.hpp"
+#include "base/failure.hpp"
 
 namespace tovarn {
 

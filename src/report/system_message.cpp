@@ -1,8 +1,11 @@
+#include "report/system_message.hpp"
+
 #include <cstdint>
 #include <string>
 
-#include "platform/system_calls.hpp"
-#include "platform/win32.hpp"
+#include "base/system_calls.hpp"
+#include "base/unicode.hpp"
+#include "base/win32.hpp"
 #include "report/describe.hpp"
 #include "report/unicode_tables.hpp"
 

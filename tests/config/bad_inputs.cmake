@@ -116,6 +116,9 @@ set(default_TOVARN_MAIN_CLASS "qv.molvex.qv.zavodesktop.Launcher")
 set(default_TOVARN_RUNTIME_OPTIONS "")
 set(default_TOVARN_OUTPUT_NAME "TovarnLauncher")
 set(default_TOVARN_FORWARD_ARGUMENTS "OFF")
+set(default_TOVARN_CONSOLE "OFF")
+set(default_TOVARN_EXIT_STATUS "zero")
+set(default_TOVARN_RESTART_EXIT_CODE "")
 
 # A line of an initial-cache script that sets <variable> to <value>, whatever it holds.
 function(cache_line out variable value)
@@ -306,6 +309,32 @@ refused(TOVARN_FORWARD_ARGUMENTS "2" "is not a boolean: ON/OFF, TRUE/FALSE, YES/
 refused(TOVARN_FORWARD_ARGUMENTS "" "is not a boolean: ON/OFF, TRUE/FALSE, YES/NO, Y/N or 1/0")
 refused(TOVARN_FORWARD_ARGUMENTS "NOTFOUND" "is not a boolean: ON/OFF, TRUE/FALSE, YES/NO, Y/N or 1/0")
 
+# --- The console launcher, the exit status, the restart code -----------------------------
+set(not_a_boolean "is not a boolean: ON/OFF, TRUE/FALSE, YES/NO, Y/N or 1/0")
+refused(TOVARN_CONSOLE "maybe" "${not_a_boolean}")
+refused(TOVARN_CONSOLE "" "${not_a_boolean}")
+refused(TOVARN_CONSOLE "ON " "ends with white space" ON_COMMAND_LINE)
+set(neither "is neither zero (the launcher ends with 0) nor runtime (with the runtime's exit code)")
+foreach(status "" "Runtime" "ZERO" "child" "0" "runtime;zero")
+    refused(TOVARN_EXIT_STATUS "${status}" "${neither}")
+endforeach()
+refused(TOVARN_EXIT_STATUS "runtime " "ends with white space")
+refused(TOVARN_EXIT_STATUS "runtime " "ends with white space" ON_COMMAND_LINE)
+set(zero_code "is 0, the status of a run that ended well, which cannot ask for a restart")
+foreach(code "0" "0x0" "0X00000000")
+    refused(TOVARN_RESTART_EXIT_CODE "${code}" "${zero_code}")
+endforeach()
+set(too_wide "is wider than an exit code's 32 bits (at most 4294967295, 0xFFFFFFFF)")
+foreach(code "4294967296" "99999999999" "123456789012345678901234567890" "0x100000000" "0x0FFFFFFFFF")
+    refused(TOVARN_RESTART_EXIT_CODE "${code}" "${too_wide}")
+endforeach()
+set(not_a_code "is not an exit code: a decimal number without leading zeros, or 0x and hexadecimal digits")
+foreach(code "-1" "+1" "075" "1.5" "1e3" "0x" "0xG1" "x75" "seven" "7 5")
+    refused(TOVARN_RESTART_EXIT_CODE "${code}" "${not_a_code}")
+endforeach()
+refused(TOVARN_RESTART_EXIT_CODE " 75" "starts with white space")
+refused(TOVARN_RESTART_EXIT_CODE "75 " "ends with white space" ON_COMMAND_LINE)
+
 # --- Runtime options --------------------------------------------------------------------
 refused(TOVARN_RUNTIME_OPTIONS "Xmx512m" "does not start with -")
 refused(TOVARN_RUNTIME_OPTIONS "-Xmx512m;@options.txt" "does not start with -" SHOWN "@options.txt")
@@ -447,6 +476,30 @@ function(step expected)
         check_refusal("${status}" "${error}" "${expected}" fault)
     endif()
     foreach(check IN LISTS checks)
+        if(check MATCHES "^settings: (.*)$")
+            # A member as the generated settings source initialises it.
+            set(member "    ${CMAKE_MATCH_1},\n")
+            file(READ ${build}/generated/release_settings.cpp generated)
+            string(FIND "${generated}" "${member}" at)
+            if(at LESS 0)
+                string(APPEND fault "\n  the settings source holds no line ${CMAKE_MATCH_1}:\n${generated}")
+            endif()
+            continue()
+        elseif(check MATCHES "^restart: (.*)$")
+            # The restart code as the generated settings source defines it.
+            file(READ ${build}/generated/release_settings.cpp generated)
+            string(FIND "${generated}" "constexpr Restarts restarts{${CMAKE_MATCH_1}, .clock_ms = run_clock_ms};" at)
+            if(at LESS 0)
+                string(APPEND fault "\n  the settings source defines no restart code ${CMAKE_MATCH_1}:\n${generated}")
+            endif()
+            continue()
+        elseif(check MATCHES "^unset:(.*)$")
+            file(STRINGS ${build}/CMakeCache.txt line REGEX "^${CMAKE_MATCH_1}:")
+            if(line)
+                string(APPEND fault "\n  the cache holds ${line}, where nothing was set")
+            endif()
+            continue()
+        endif()
         string(REGEX MATCH "^([^=]*)=(.*)$" check "${check}")
         cached_value(value ${build} ${CMAKE_MATCH_1})
         if(NOT value STREQUAL CMAKE_MATCH_2)
@@ -492,6 +545,46 @@ file(REMOVE ${folder}/art.png)
 step("TOVARN_ICON \"${folder}/art.png\": is not a file; TOVARN_ICON stays \"${folder}/art.png\""
     TOVARN_ICON=${folder}/art.png)
 step(SUCCEEDS TOVARN_OUTPUT_NAME=TovarnLauncher TOVARN_VERSION=2.4.1 -- -UTOVARN_ICON)
+
+# The arguments passed on and the exit status follow the launcher's form (TOVARN_CONSOLE)
+# while they are not set, in the cache as in the settings; a value set stays whatever the
+# form, even one equal to a default, until -U takes it away; and a refused value of one
+# that was not set leaves it unset.
+set(folder ${WORK_DIR}/forms)
+file(REMOVE_RECURSE ${folder})
+set(build ${folder}/build)
+set(windowed_forwarding "settings: .forwarded_arguments = nullptr")
+set(console_forwarding "settings: .forwarded_arguments = launcher_arguments")
+set(zero "settings: .exit_status = ExitStatus::Zero")
+set(runtime "settings: .exit_status = ExitStatus::Runtime")
+step(SUCCEEDS unset:TOVARN_FORWARD_ARGUMENTS unset:TOVARN_EXIT_STATUS ${windowed_forwarding} ${zero}
+    "settings: .program_file_name = windowed_program_file_name" "settings: .console_control = nullptr"
+    "settings: .restarts = nullptr")
+step(SUCCEEDS TOVARN_CONSOLE=ON unset:TOVARN_FORWARD_ARGUMENTS unset:TOVARN_EXIT_STATUS ${console_forwarding}
+    ${runtime} "settings: .program_file_name = console_program_file_name"
+    "settings: .runtime_stdout = StreamChoice::Inherit" "settings: .runtime_stderr = StreamChoice::Inherit"
+    "settings: .console_control = &shared_console_control"
+    -- -DTOVARN_CONSOLE=ON)
+step(SUCCEEDS TOVARN_CONSOLE=OFF ${windowed_forwarding} ${zero} "settings: .runtime_stdout = StreamChoice::Null"
+    -- -DTOVARN_CONSOLE=OFF)
+step(SUCCEEDS TOVARN_FORWARD_ARGUMENTS=OFF ${windowed_forwarding} ${runtime}
+    -- -DTOVARN_FORWARD_ARGUMENTS=OFF -DTOVARN_CONSOLE=ON)
+step("TOVARN_EXIT_STATUS \"maybe\": ${neither}; TOVARN_EXIT_STATUS stays \"runtime\""
+    unset:TOVARN_EXIT_STATUS -- -DTOVARN_EXIT_STATUS=maybe)
+step(SUCCEEDS TOVARN_FORWARD_ARGUMENTS=OFF unset:TOVARN_EXIT_STATUS ${windowed_forwarding} ${runtime})
+step(SUCCEEDS TOVARN_EXIT_STATUS=zero ${zero} -- -DTOVARN_EXIT_STATUS=zero)
+step("TOVARN_EXIT_STATUS \"Zero\": ${neither}; TOVARN_EXIT_STATUS stays \"zero\""
+    TOVARN_EXIT_STATUS=zero -- -DTOVARN_EXIT_STATUS=Zero)
+step(SUCCEEDS TOVARN_EXIT_STATUS=zero ${zero} -- -DTOVARN_CONSOLE=OFF)
+step(SUCCEEDS unset:TOVARN_FORWARD_ARGUMENTS unset:TOVARN_EXIT_STATUS ${console_forwarding} ${runtime}
+    -- -DTOVARN_CONSOLE=ON -UTOVARN_FORWARD_ARGUMENTS -UTOVARN_EXIT_STATUS)
+# The restart code, in either form, as its 32-bit value.
+set(restarts "settings: .restarts = &restarts")
+step(SUCCEEDS ${restarts} "restart: .exit_code = 4294967295u" -- -DTOVARN_RESTART_EXIT_CODE=0xFFFFFFFF)
+step(SUCCEEDS ${restarts} "restart: .exit_code = 1u" -- -DTOVARN_RESTART_EXIT_CODE=0x000000001)
+step(SUCCEEDS ${restarts} "restart: .exit_code = 4294967295u" -- -DTOVARN_RESTART_EXIT_CODE=4294967295)
+step("TOVARN_RESTART_EXIT_CODE \"0\": ${zero_code}; TOVARN_RESTART_EXIT_CODE stays \"4294967295\""
+    TOVARN_RESTART_EXIT_CODE=4294967295 -- -DTOVARN_RESTART_EXIT_CODE=0)
 
 # --- Values that are taken -------------------------------------------------------------
 # Each group is one configure, with all of its values at once; each runs the compiler

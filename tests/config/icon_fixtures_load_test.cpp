@@ -11,7 +11,7 @@
 //
 // Usage: icon_fixtures_load_test <icons folder> [GoogleTest options]
 
-#include "platform/win32.hpp"
+#include "base/win32.hpp"
 
 #include <gtest/gtest.h>
 

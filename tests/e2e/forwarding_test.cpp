@@ -77,7 +77,11 @@ protected:
         copy_file(stand_in_source(), program());
     }
 
-    [[nodiscard]] std::wstring program() const { return join(folder_, L"jre\\bin\\javaw.exe"); }
+    // javaw.exe, or the console launcher's java.exe.
+    [[nodiscard]] std::wstring program() const
+    {
+        return join(join(folder_, L"jre\\bin"), expected::program_file_name);
+    }
     [[nodiscard]] std::wstring record_path() const { return join(join(folder_, L"jre\\bin"), record_file_name); }
     [[nodiscard]] std::wstring class_path() const { return join(folder_, L"lib\\*"); }
 
@@ -114,6 +118,8 @@ protected:
         DeleteFileW(record_path().c_str());
         const std::wstring prefix = L"\"" + launcher_ + L"\"";
         Launch launch;
+        // A console launcher gets a console of its own, without a window.
+        if (expected::console()) launch.creation_flags = CREATE_NO_WINDOW;
         // The harness writes the quoted path, one space and the arguments.
         if (line.size() > prefix.size()) launch.arguments = line.substr(prefix.size() + 1);
         Outcome outcome{run_to_end(launcher_, launch), std::nullopt};

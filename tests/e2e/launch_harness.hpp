@@ -290,6 +290,7 @@ struct RuntimeRecord {
     DWORD process_id = 0;
     std::wstring stdin_handle, stdout_handle, stderr_handle;
     std::optional<std::string> stdin_line;
+    std::vector<DWORD> console_processes;  // the ids of the processes on its console
 
     [[nodiscard]] std::vector<std::wstring> environment_entries() const { return block_entries(environment); }
 
@@ -327,6 +328,10 @@ inline std::optional<RuntimeRecord> read_record(const std::wstring& record_path)
     record.stdout_handle = text(tag_stdout);
     record.stderr_handle = text(tag_stderr);
     if (const Field* line = find_field(*fields, tag_stdin_line)) record.stdin_line = line->payload;
+    if (const Field* console = find_field(*fields, tag_console)) {
+        record.console_processes.resize(console->payload.size() / 4);
+        std::memcpy(record.console_processes.data(), console->payload.data(), record.console_processes.size() * 4);
+    }
     return record;
 }
 
@@ -372,6 +377,11 @@ struct Launch {
     // Started suspended, placed in a job of its own, then let run.
     bool in_job = false;
     std::wstring current_dir;  // empty: the test's own
+    // Further creation flags (CREATE_NO_WINDOW gives a console launcher a console of its
+    // own without a window); and whether the handles above are passed at all
+    // (STARTF_USESTDHANDLES): without them a console launcher has its console's.
+    DWORD creation_flags = 0;
+    bool standard_handles = true;
 };
 
 struct Running {
@@ -441,12 +451,15 @@ inline Started start_once(const std::wstring& launcher, const Launch& launch)
     }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = launch.stdin_handle;
-    startup.hStdOutput = launch.stdout_handle;
-    startup.hStdError = err.write.get();
+    if (launch.standard_handles) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = launch.stdin_handle;
+        startup.hStdOutput = launch.stdout_handle;
+        startup.hStdError = err.write.get();
+    }
     PROCESS_INFORMATION info{};
-    const DWORD flags = CREATE_UNICODE_ENVIRONMENT | (launch.in_job ? CREATE_SUSPENDED : 0);
+    const DWORD flags =
+        CREATE_UNICODE_ENVIRONMENT | launch.creation_flags | (launch.in_job ? CREATE_SUSPENDED : 0);
     if (!CreateProcessW(name.c_str(), command_line.data(), nullptr, nullptr, TRUE, flags, block.data(),
                         launch.current_dir.empty() ? nullptr : launch.current_dir.c_str(), &startup, &info)) {
         started.creation_error = GetLastError();

@@ -19,6 +19,25 @@ namespace tovarn::e2e {
 // Files beside the stand-in runtime.
 inline constexpr wchar_t record_file_name[] = L"record.bin";
 inline constexpr wchar_t control_file_name[] = L"control.txt";
+// One line for each start, the process id of the program that started it, in decimal.
+inline constexpr wchar_t runs_file_name[] = L"runs.txt";
+
+// What the stand-in writes with write=pattern, in two writes to each stream, taking turns:
+// every byte value, a CR LF, a lone LF, a ^Z, UTF-8 beyond ASCII, and no line end at the end.
+inline std::string pattern_part(bool error_stream, int part)
+{
+    std::string bytes;
+    if (part == 0) {
+        if (error_stream) bytes = "E1\r\n";
+        for (int value = 0; value < 256; ++value) {
+            bytes.push_back(static_cast<char>(error_stream ? 255 - value : value));
+        }
+    } else {
+        bytes = error_stream ? "\x1a\r\nbłąd, no line end" : "Zażółć\r\nLF only\n\x1a after ^Z, no line end";
+    }
+    return bytes;
+}
+inline std::string output_pattern(bool error_stream) { return pattern_part(error_stream, 0) + pattern_part(error_stream, 1); }
 
 // Field tags.
 inline constexpr char tag_command_line[] = "CMDL";   // GetCommandLineW, without terminator
@@ -30,6 +49,7 @@ inline constexpr char tag_stdin[] = "STDI";          // description of a standar
 inline constexpr char tag_stdout[] = "STDO";
 inline constexpr char tag_stderr[] = "STDE";
 inline constexpr char tag_stdin_line[] = "LINE";     // bytes read from standard input
+inline constexpr char tag_console[] = "CONS";        // ids of the processes on its console, 4 bytes each
 
 struct Field {
     std::string tag;
@@ -86,8 +106,8 @@ inline std::wstring as_wide(std::string_view payload)
 }
 
 // How a standard handle is described in the record: "none" for NULL, "invalid" for
-// INVALID_HANDLE_VALUE, otherwise the file type ("disk", "char", "pipe", "remote",
-// "unknown"), a colon and the object's name as the system gives it.
+// INVALID_HANDLE_VALUE, otherwise "console" for a console's buffer or the file type ("disk",
+// "char", "pipe", "remote", "unknown"), a colon and the object's name as the system gives it.
 inline constexpr wchar_t handle_none[] = L"none";
 inline constexpr wchar_t handle_invalid[] = L"invalid";
 

@@ -40,6 +40,18 @@ inline const std::wstring main_class = wide(release_settings.main_class);
 // Whether this build passes the launcher's arguments on.
 inline bool forwards() { return release_settings.forwarded_arguments != nullptr; }
 
+// The runtime's program file in jre\bin: javaw.exe, or java.exe for the console launcher.
+inline const std::wstring program_file_name = wide(release_settings.program_file_name);
+
+// Whether this is the console launcher, which shares its console and streams with java.exe.
+inline bool console() { return release_settings.console_control != nullptr; }
+
+// The launcher's exit status after a runtime that ended with `runtime_code`.
+inline DWORD launcher_status(DWORD runtime_code)
+{
+    return release_settings.exit_status == ExitStatus::Runtime ? runtime_code : 0;
+}
+
 // What a launch gives the release's templates: the launcher's folder, and the environment
 // block's entries that the test started it with.
 struct Surroundings {

@@ -1,16 +1,28 @@
-// A stand-in for the private runtime's javaw.exe, for the end-to-end tests and the demo.
+// A stand-in for the private runtime's javaw.exe, for the end-to-end tests and the demo;
+// built a second time as a console program, the stand-in for the console launcher's java.exe.
 //
-// Started without arguments it records what it received into record.bin beside itself:
-// its raw command line, its whole environment block, what its three standard handles
-// are, its current folder, its own path and process id. Then it behaves as control.txt
-// beside itself tells it, one "key=value" a line, every key optional:
+// Started without arguments it appends the process id of the program that started it to
+// runs.txt beside itself, one line for each start, and records what it received into
+// record.bin beside itself, and into record-<n>.bin for its start n (counted from 0 by
+// runs.txt): its raw command line, its whole environment block, what its
+// three standard handles are, the processes on its console, its current folder, its own
+// path and process id. Then it behaves as control.txt beside itself tells it, one
+// "key=value" a line, every key optional:
 //
+//   ctrl=N         before recording, handle every console control event by exiting with
+//                  code N at once
 //   stdin=line     read standard input up to and including the first line feed (or its
 //                  end) before recording, and record those bytes
+//   stdin=echo     after recording, copy standard input to standard output to its end
+//   write=pattern  after recording, write the pattern of record.hpp to standard output and
+//                  standard error (before an echo)
 //   signal=NAME    after recording, set the named event NAME (created if need be)
 //   wait=NAME      then wait until the named event NAME is set
 //   delay=MS       then sleep MS milliseconds
-//   exit=N         then exit with code N (decimal or 0x hexadecimal; default 0)
+//   vanish=yes     then rename its own program file, so that it cannot be started again
+//   exit=N,...     then exit with code N (decimal or 0x hexadecimal; default 0) by
+//                  ExitProcess: the first code on the first start (by runs.txt), the second
+//                  on the second, and the last one on every start after that
 //
 // Started as "javaw.exe --print" it prints the record beside itself as UTF-8 text on
 // its standard output, for people to read, and exits.
@@ -22,10 +34,13 @@
 #include <shellapi.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "record.hpp"
 
@@ -76,11 +91,17 @@ void write_whole_file(const std::wstring& path, std::string_view bytes)
 
 struct Control {
     bool read_line = false;
+    bool echo_input = false;
+    bool write_pattern = false;
+    bool vanish = false;
+    std::optional<UINT> ctrl_exit;
     std::wstring signal;
     std::wstring wait;
     DWORD delay_ms = 0;
-    UINT exit_code = 0;
+    std::vector<UINT> exit_codes;
 };
+
+UINT number(const std::string& text) { return static_cast<UINT>(std::strtoul(text.c_str(), nullptr, 0)); }
 
 std::wstring widen_ascii(std::string_view text) { return std::wstring(text.begin(), text.end()); }
 
@@ -99,11 +120,22 @@ Control read_control()
         if (eq == std::string_view::npos) continue;
         const std::string_view key = line.substr(0, eq);
         const std::string value(line.substr(eq + 1));
-        if (key == "stdin") control.read_line = value == "line";
+        if (key == "stdin") {
+            control.read_line = value == "line";
+            control.echo_input = value == "echo";
+        } else if (key == "write") control.write_pattern = value == "pattern";
+        else if (key == "ctrl") control.ctrl_exit = number(value);
+        else if (key == "vanish") control.vanish = value == "yes";
         else if (key == "signal") control.signal = widen_ascii(value);
         else if (key == "wait") control.wait = widen_ascii(value);
-        else if (key == "delay") control.delay_ms = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 0));
-        else if (key == "exit") control.exit_code = static_cast<UINT>(std::strtoul(value.c_str(), nullptr, 0));
+        else if (key == "delay") control.delay_ms = number(value);
+        else if (key == "exit") {
+            for (std::size_t at = 0; at <= value.size();) {
+                const std::size_t comma = std::min(value.find(',', at), value.size());
+                control.exit_codes.push_back(number(value.substr(at, comma - at)));
+                at = comma + 1;
+            }
+        }
     }
     return control;
 }
@@ -127,6 +159,9 @@ std::wstring describe_handle(HANDLE handle)
 {
     if (handle == nullptr) return handle_none;
     if (handle == INVALID_HANDLE_VALUE) return handle_invalid;
+    // A console's input and screen buffers are character devices too; a console mode tells them.
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode)) return std::wstring(L"console:") + object_name(handle);
     SetLastError(0);
     const DWORD type = GetFileType(handle);
     const wchar_t* kind = L"unknown";
@@ -153,6 +188,69 @@ std::string read_stdin_line()
     return line;
 }
 
+// The process id of the program that started this one.
+DWORD parent_process_id()
+{
+    PROCESS_BASIC_INFORMATION info{};
+    if (NtQueryInformationProcess(GetCurrentProcess(), ProcessBasicInformation, &info, sizeof info, nullptr) < 0) {
+        return 0;
+    }
+    return static_cast<DWORD>(info.InheritedFromUniqueProcessId);
+}
+
+// Appends this start to runs.txt; gives how many starts were there before it. Starts of
+// one launcher follow each other, so two never append at once.
+std::size_t count_start()
+{
+    const std::wstring path = beside_self(runs_file_name);
+    std::string before;
+    read_whole_file(path, before);
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) ExitProcess(95);
+    const std::string line = std::to_string(parent_process_id()) + "\n";
+    DWORD written = 0;
+    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(file);
+    return static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+}
+
+UINT ctrl_exit_code = 0;
+
+BOOL WINAPI on_console_event(DWORD)
+{
+    ExitProcess(ctrl_exit_code);
+}
+
+void write_all(DWORD stream, std::string_view bytes)
+{
+    HANDLE handle = GetStdHandle(stream);
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || written == 0) {
+            ExitProcess(96);
+        }
+        bytes.remove_prefix(written);
+    }
+}
+
+void echo_input()
+{
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(input, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+        write_all(STD_OUTPUT_HANDLE, std::string_view(chunk, got));
+    }
+}
+
+std::string console_processes()
+{
+    DWORD ids[64] = {};
+    const DWORD count = GetConsoleProcessList(ids, 64);
+    return std::string(reinterpret_cast<const char*>(ids), std::min<DWORD>(count, 64) * sizeof(DWORD));
+}
+
 std::wstring_view environment_block(const wchar_t* block)
 {
     // The block ends with an empty entry: two NUL units in a row (a lone NUL when empty).
@@ -163,7 +261,12 @@ std::wstring_view environment_block(const wchar_t* block)
 
 int record_and_behave()
 {
+    const std::size_t start = count_start();
     const Control control = read_control();
+    if (control.ctrl_exit) {
+        ctrl_exit_code = *control.ctrl_exit;
+        if (!SetConsoleCtrlHandler(on_console_event, TRUE)) return 97;
+    }
 
     std::string record;
     append_field(record, tag_command_line, std::wstring_view(GetCommandLineW()));
@@ -179,8 +282,18 @@ int record_and_behave()
     append_field(record, tag_stdin, std::wstring_view(describe_handle(GetStdHandle(STD_INPUT_HANDLE))));
     append_field(record, tag_stdout, std::wstring_view(describe_handle(GetStdHandle(STD_OUTPUT_HANDLE))));
     append_field(record, tag_stderr, std::wstring_view(describe_handle(GetStdHandle(STD_ERROR_HANDLE))));
+    append_field(record, tag_console, std::string_view(console_processes()));
     if (control.read_line) append_field(record, tag_stdin_line, std::string_view(read_stdin_line()));
     write_whole_file(beside_self(record_file_name), record);
+    write_whole_file(beside_self(L"record-" + std::to_wstring(start) + L".bin"), record);
+
+    if (control.write_pattern) {
+        for (int part = 0; part < 2; ++part) {
+            write_all(STD_OUTPUT_HANDLE, pattern_part(false, part));
+            write_all(STD_ERROR_HANDLE, pattern_part(true, part));
+        }
+    }
+    if (control.echo_input) echo_input();
 
     if (!control.signal.empty()) {
         HANDLE event = CreateEventW(nullptr, TRUE, FALSE, control.signal.c_str());
@@ -195,7 +308,12 @@ int record_and_behave()
         CloseHandle(event);
     }
     if (control.delay_ms != 0) Sleep(control.delay_ms);
-    return static_cast<int>(control.exit_code);
+    if (control.vanish) {
+        const std::wstring self = module_path();
+        if (!MoveFileExW(self.c_str(), (self + L".gone").c_str(), MOVEFILE_REPLACE_EXISTING)) return 98;
+    }
+    if (control.exit_codes.empty()) ExitProcess(0);
+    ExitProcess(control.exit_codes[std::min(start, control.exit_codes.size() - 1)]);
 }
 
 // --print: the record as text.
@@ -223,6 +341,7 @@ std::string plain_handle(std::wstring_view description)
     if (kind == L"disk") return "a file, " + name;
     if (kind == L"pipe") return "a pipe, " + name;
     if (kind == L"char") return "a character device, " + name;
+    if (kind == L"console") return "a console";
     return utf8(description);
 }
 

@@ -3,8 +3,8 @@
 // CreateIconFromResourceEx, from the launcher mapped as a resource file. Windows decodes an
 // icon image only here, when it is first drawn; an image it cannot decode gives no icon.
 
+#include "base/win32.hpp"
 #include "launcher_under_test.hpp"
-#include "platform/win32.hpp"
 
 #include <gtest/gtest.h>
 

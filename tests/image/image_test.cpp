@@ -63,7 +63,9 @@ TEST(Headers, HaveTheExpectedValues) {
         {"FileHeader.Machine (x86-64)", file.machine, 0x8664},
         {"FileHeader.TimeDateStamp", file.time_date_stamp, 0},
         {"OptionalHeader.Magic (PE32+)", optional.magic, 0x20B},
-        {"OptionalHeader.Subsystem (Windows GUI)", optional.subsystem, 2},
+        {configured::subsystem == 3 ? "OptionalHeader.Subsystem (Windows console)"
+                                    : "OptionalHeader.Subsystem (Windows GUI)",
+         optional.subsystem, configured::subsystem},
         {"OptionalHeader.MajorSubsystemVersion", optional.major_subsystem_version, 6},
         {"OptionalHeader.MinorSubsystemVersion", optional.minor_subsystem_version, 0},
     };
@@ -426,6 +428,81 @@ TEST_F(VersionBlock, TranslationIsLanguageNeutralUtf16) {
     const Bytes value(translation.value);
     EXPECT_EQ(hex(value.u16(0, "language")), hex(0x0000)) << "Translation language";
     EXPECT_EQ(hex(value.u16(2, "code page")), hex(0x04B0)) << "Translation code page";
+}
+
+// --- Size ---------------------------------------------------------------------------------
+
+// The budgets. The figure below is the default build's image without its resource section,
+// as measured: 102,400 bytes in all, of which the resource section takes 25,600 (the icon
+// and the version block), leaving 76,800 of code, data and headers (74,240 before the runtime
+// options took templates and the options files and the working folder came). The default
+// build checks that the figure is still its own, within a little, so that it moves with the
+// launcher and carries the configured builds' budget with it: a configured build's image
+// without its resource section may be up to 8 KiB larger, whatever its icon.
+constexpr std::size_t default_without_resources = 76'800;
+constexpr std::size_t configured_allowance = 8 * 1024;
+constexpr std::size_t configured_without_resources_limit =
+    default_without_resources + configured_allowance;
+constexpr std::size_t default_image_limit = 100 * 1024;
+// How far the default image may fall below the recorded figure before the figure must be
+// lowered to keep the configured builds' budget tight.
+constexpr std::size_t recorded_figure_slack = 2 * 1024;
+
+// The image as the linker wrote it: a signature's certificate table, appended past the
+// last section when the image is signed, is not part of it.
+std::size_t linked_size(const PeImage& image)
+{
+    const auto& directories = image.optional_header().directories;
+    if (directories.size() <= certificate_directory) return image.file_size();
+    const DataDirectory certificates = directories[certificate_directory];
+    return certificates.size != 0 ? certificates.rva : image.file_size();
+}
+
+// The bytes in the file of the section that holds the resource directory.
+std::optional<std::size_t> resource_section_size(const PeImage& image)
+{
+    const auto& directories = image.optional_header().directories;
+    if (directories.size() <= resource_directory) return std::nullopt;
+    const std::uint32_t rva = directories[resource_directory].rva;
+    for (const Section& section : image.sections()) {
+        const std::uint32_t extent = std::max(section.virtual_size, section.raw_size);
+        if (rva >= section.virtual_address && rva - section.virtual_address < extent) {
+            return section.raw_size;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string bytes(std::size_t count)
+{
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits + " bytes";
+}
+
+TEST(Size, StaysWithinTheBudgets)
+{
+    const std::size_t image = linked_size(*launcher);
+    const std::optional<std::size_t> resources = resource_section_size(*launcher);
+    ASSERT_TRUE(resources.has_value()) << "no section holds the resource directory";
+    ASSERT_LE(*resources, image);
+    const std::size_t without_resources = image - *resources;
+    SCOPED_TRACE("the image: " + bytes(image) + ", of which the resource section " +
+                 bytes(*resources) + ", without it " + bytes(without_resources));
+
+    EXPECT_LE(without_resources, configured_without_resources_limit)
+        << "the image without its resource section exceeds the default's ("
+        << bytes(default_without_resources) << ") by more than " << bytes(configured_allowance);
+    if (!configured::default_inputs) return;
+    EXPECT_LE(image, default_image_limit) << "the default image exceeds 100 KiB";
+    EXPECT_LE(without_resources, default_without_resources)
+        << "the default image without its resource section outgrew the recorded figure: "
+           "raise default_without_resources only for growth that is meant";
+    EXPECT_GT(without_resources + recorded_figure_slack, default_without_resources)
+        << "the default image without its resource section is more than "
+        << bytes(recorded_figure_slack) << " below the recorded figure: lower "
+           "default_without_resources to "
+        << without_resources << ", so that the configured builds' budget follows";
 }
 
 }  // namespace

@@ -129,6 +129,8 @@ private:
 // Data directory indices (the PE/COFF optional header's table).
 inline constexpr std::size_t import_directory = 1;
 inline constexpr std::size_t resource_directory = 2;
+// The attribute certificate table of a signed image; its address is a file offset.
+inline constexpr std::size_t certificate_directory = 4;
 inline constexpr std::size_t delay_import_directory = 13;
 
 // UTF-16 units as ASCII as it is and every other unit as \uXXXX, so that messages stay

@@ -149,6 +149,9 @@ through_make(TOVARN_COPYRIGHT "$(CURDIR) \${CURDIR} $(shell id)")
 through_make(TOVARN_COPYRIGHT "100% Kruk, %s %%")
 through_make(TOVARN_COPYRIGHT "Spółka \"Kruk\" i 'Wróbel'")
 through_make(TOVARN_COPYRIGHT "C:\\Kruk\\ \\\\server\\share\\")
+through_make(TOVARN_CONSOLE "ON")
+through_make(TOVARN_EXIT_STATUS "runtime")
+through_make(TOVARN_RESTART_EXIT_CODE "0xC0DE0001")
 through_make(TOVARN_COPYRIGHT "Kruk; Wróbel # `id` * ?")
 through_make(TOVARN_RUNTIME_OPTIONS "-Dapp.home=$(HOME);-Dapp.cost=$$5;-Xmx512m")
 through_make(TOVARN_PRODUCT_NAME "Żółw \"Edytor\" \\")
@@ -303,6 +306,66 @@ cmake_configure(status output --preset windows -B "${three}" -DTOVARN_BUILD_TEST
 file(READ "${one}/dist/.tovarn-build" marker)
 check("the dist folder of a deleted build may be taken (status ${status})"
     status EQUAL 0 AND marker STREQUAL "${three}\n")
+
+# --- A windowed and a console launcher of one application -------------------------------
+# The README's two user presets, both inheriting windows, in a copy of the sources: two
+# build folders, two launchers, one of each form.
+set(forms "${work}/forms")
+file(MAKE_DIRECTORY "${forms}")
+file(COPY "${SOURCE_DIR}/CMakeLists.txt" "${SOURCE_DIR}/CMakePresets.json"
+    "${SOURCE_DIR}/cmake" "${SOURCE_DIR}/res" "${SOURCE_DIR}/src" DESTINATION "${forms}")
+file(COPY "${SOURCE_DIR}/tools/check-icon" DESTINATION "${forms}/tools")
+file(WRITE "${forms}/CMakeUserPresets.json" [=[
+{
+  "version": 6,
+  "configurePresets": [
+    {
+      "name": "zolw",
+      "inherits": "windows",
+      "binaryDir": "${sourceDir}/build/zolw",
+      "cacheVariables": {
+        "TOVARN_VERSION": "2.4.1",
+        "TOVARN_PRODUCT_NAME": "Żółw Edytor",
+        "TOVARN_MAIN_CLASS": "org.example.zolw.Main",
+        "TOVARN_OUTPUT_NAME": "Zolw"
+      }
+    },
+    {
+      "name": "zolw-cli",
+      "inherits": "windows",
+      "binaryDir": "${sourceDir}/build/zolw-cli",
+      "cacheVariables": {
+        "TOVARN_VERSION": "2.4.1",
+        "TOVARN_PRODUCT_NAME": "Żółw Edytor",
+        "TOVARN_FILE_DESCRIPTION": "Żółw Edytor, wiersz poleceń",
+        "TOVARN_MAIN_CLASS": "org.example.zolw.Cli",
+        "TOVARN_CONSOLE": "ON",
+        "TOVARN_OUTPUT_NAME": "zolwc"
+      }
+    }
+  ]
+}
+]=])
+foreach(preset zolw zolw-cli)
+    execute_process(COMMAND ${CMAKE_COMMAND} --preset ${preset} -DTOVARN_BUILD_TESTS=OFF
+        WORKING_DIRECTORY "${forms}" RESULT_VARIABLE status_${preset} OUTPUT_QUIET ERROR_VARIABLE output)
+    if(NOT status_${preset} EQUAL 0)
+        message(STATUS "${output}")
+    endif()
+    launcher_of(launcher_${preset} "${forms}/build/${preset}")
+    set(settings_${preset} "")
+    if(EXISTS "${forms}/build/${preset}/generated/release_settings.cpp")
+        file(READ "${forms}/build/${preset}/generated/release_settings.cpp" settings_${preset})
+    endif()
+endforeach()
+check("the windowed preset writes build/zolw/dist/Zolw.exe, a windowed launcher (status ${status_zolw}, launcher.info: ${launcher_zolw})"
+    status_zolw EQUAL 0 AND launcher_zolw STREQUAL "${forms}/build/zolw/dist/Zolw.exe"
+    AND settings_zolw MATCHES "\.console_control = nullptr,")
+check("the console preset writes build/zolw-cli/dist/zolwc.exe, a console launcher that passes its arguments on and ends with the runtime's status (status ${status_zolw-cli}, launcher.info: ${launcher_zolw-cli})"
+    status_zolw-cli EQUAL 0 AND launcher_zolw-cli STREQUAL "${forms}/build/zolw-cli/dist/zolwc.exe"
+    AND settings_zolw-cli MATCHES "\.console_control = &shared_console_control,"
+    AND settings_zolw-cli MATCHES "\.forwarded_arguments = launcher_arguments,"
+    AND settings_zolw-cli MATCHES "\.exit_status = ExitStatus::Runtime,")
 
 if(failures)
     message(FATAL_ERROR "make_test: these checks failed:${failures}")

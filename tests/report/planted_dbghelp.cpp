@@ -1,7 +1,7 @@
 // A dbghelp.dll to put beside a program: it says so on standard error when it is loaded.
 // The report must never load it.
 
-#include "platform/win32.hpp"
+#include "base/win32.hpp"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
 {

@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/system_calls.hpp"
+#include "base/fail_fast.hpp"
+#include "base/internal_failure.hpp"
+#include "base/system_calls.hpp"
 #include "report/entry.hpp"
-#include "report/fail_fast.hpp"
 #include "report/fatal.hpp"
 #include "run_sequence.hpp"
 
@@ -19,6 +20,12 @@ namespace {
 
 constexpr SourcePosition spawn_position{"src\\main", 40, 10};
 constexpr SourcePosition probe_position{"tests\\report\\report_probe", 7, 3};
+
+// An internal failure with a cause, as the platform services raise theirs.
+constexpr InternalFailure probe_internal_failure{"probe internal failure: ", SystemError{2},
+                                                 probe_position};
+
+void handler_that_returns(const InternalFailure&) {}
 
 // Volatile, so that no allocation below is folded away or known to fail in advance.
 volatile std::size_t huge_request = std::size_t{1} << 62;
@@ -200,6 +207,14 @@ int run(std::string_view scenario)
         return run_guarded([] { RaiseException(EXCEPTION_STACK_OVERFLOW, 0, 0, nullptr); });
     }
     if (scenario == "fail-fast") fail_fast();
+    // An internal failure inside the entry frame, which installs the report's handler;
+    // outside it, with no handler; and with a handler that returns.
+    if (scenario == "internal") return run_guarded([] { fail_internal(probe_internal_failure); });
+    if (scenario == "internal-unhandled") fail_internal(probe_internal_failure);
+    if (scenario == "internal-handler-returns") {
+        internal_failure_handler = handler_that_returns;
+        fail_internal(probe_internal_failure);
+    }
     if (scenario == "stack-overflow") return run_guarded([] { recursion_sink = overflow_stack(0); });
     if (scenario == "normal") return run_guarded([] {});
     // What a plain load by name would do, to show that a planted library is within reach.

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/system_calls.hpp"
+#include "base/system_calls.hpp"
 
 namespace tovarn::testing {
 

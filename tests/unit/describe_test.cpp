@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/failure.hpp"
 #include "report/describe.hpp"
-#include "report/failure.hpp"
 
 namespace tovarn {
 namespace {
@@ -170,33 +169,6 @@ TEST(SignedDecimal, PrintsSignAndDigitsOnly)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(signed_decimal(c.value), c.text);
-    }
-}
-
-TEST(Utf16ToUtf8Strict, ConvertsPairsAndRefusesUnpairedSurrogates)
-{
-    struct Case {
-        std::u16string_view units;
-        std::optional<std::string_view> text;
-    };
-    const Case cases[] = {
-        {u"", ""},
-        {u"File not found.", "File not found."},
-        {u"Z\u0142y format EXE dla %1.", "Z\xc5\x82y format EXE dla %1."},
-        {std::u16string_view(u"\u20ac\u0000\uffff", 3), std::string_view("\xe2\x82\xac\0\xef\xbf\xbf", 7)},
-        {u"\U0001F600", "\xf0\x9f\x98\x80"},
-        {u"\U0010FFFF", "\xf4\x8f\xbf\xbf"},
-        {std::u16string_view(u"a\xd800", 2), std::nullopt},
-        {std::u16string_view(u"\xd800z", 2), std::nullopt},
-        {std::u16string_view(u"\xd800\xd800\xdc00", 3), std::nullopt},
-        {std::u16string_view(u"\xdc00", 1), std::nullopt},
-        {std::u16string_view(u"\xdc00\xd800", 2), std::nullopt},
-    };
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(i);
-        const auto result = utf16_to_utf8_strict(cases[i].units);
-        ASSERT_EQ(result.has_value(), cases[i].text.has_value());
-        if (result) EXPECT_EQ(*result, *cases[i].text);
     }
 }
 

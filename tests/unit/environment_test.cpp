@@ -87,6 +87,51 @@ TEST(EnvironmentMap, SetReplacesTheValueAndKeepsTheFirstName)
               (Entries{{u"java_home", u"C:\\jre"}, {u"NEW_Var", u"n"}, {u"Path", u"p"}}));
 }
 
+// Several variables at once onto a map that holds some: each present name keeps its
+// spelling, a new name its first spelling, and every name the value given last.
+TEST(EnvironmentMap, SetAllIsEachSetInTurn)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::u16string> present;
+        Entries set;
+        Entries expected;
+    };
+    const Case cases[] = {
+        {"nothing onto nothing", {}, {}, {}},
+        {"nothing onto a map", {u"B=1", u"a=2"}, {}, {{u"a", u"2"}, {u"B", u"1"}}},
+        {"new names between and around the present ones",
+         {u"B=b", u"D=d"},
+         {{u"e", u"5"}, {u"C", u"3"}, {u"a", u"1"}},
+         {{u"a", u"1"}, {u"B", u"b"}, {u"C", u"3"}, {u"D", u"d"}, {u"e", u"5"}}},
+        {"present names set, some more than once",
+         {u"Path=p", u"TEMP=t", u"windir=w"},
+         {{u"PATH", u"1"}, {u"temp", u"2"}, {u"path", u"3"}, {u"NEW", u"n"}, {u"Windir", u"4"},
+          {u"new", u"N"}},
+         {{u"NEW", u"N"}, {u"Path", u"3"}, {u"TEMP", u"2"}, {u"windir", u"4"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EnvironmentMap map = map_of(c.present);
+        map.set_all(c.set);
+        EXPECT_EQ(entries_of(map), c.expected);
+    }
+
+    // Enough entries that the sort partitions them rather than inserting one by one: four
+    // names, each set 16 times under two spellings in turn, first in lower case; the value
+    // is the entry's number.
+    Entries many;
+    for (int i = 0; i < 64; ++i) {
+        const char16_t letter = static_cast<char16_t>((i / 4 % 2 == 0 ? u'a' : u'A') + i % 4);
+        const std::string number = std::to_string(i);
+        many.emplace_back(std::u16string(1, letter), std::u16string(number.begin(), number.end()));
+    }
+    EnvironmentMap map(ascii_ordinal_ignoring_case);
+    map.set_all(many);
+    EXPECT_EQ(entries_of(map),
+              (Entries{{u"a", u"60"}, {u"b", u"61"}, {u"c", u"62"}, {u"d", u"63"}}));
+}
+
 TEST(EnvironmentBlock, WorkedExampleByteForByte)
 {
     EnvironmentMap map = map_of(

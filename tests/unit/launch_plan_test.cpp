@@ -187,6 +187,48 @@ TEST(PlanLaunch, AbsentRuntimeAsksNothingOfTheSettings)
     EXPECT_EQ(other_queries, 0);
 }
 
+// The console launcher's settings: java.exe, tested and started in the same place, with the
+// launcher's own output streams, on the launcher's console.
+TEST(PlanLaunch, TheSettingsChooseTheProgramAndItsOutputStreams)
+{
+    const ConsoleControl control{[] {}, [] { return false; }, [] { return std::uint32_t{0}; }};
+    const LaunchSettings console{.program_file_name = console_program_file_name,
+                                 .runtime_stdout = StreamChoice::Inherit,
+                                 .runtime_stderr = StreamChoice::Inherit,
+                                 .console_control = &control};
+    const LaunchSettings mixed{.runtime_stderr = StreamChoice::Inherit};
+    struct Case {
+        const char* what;
+        const LaunchSettings& settings;
+        std::u16string_view program;
+        StreamChoice output, error;
+        const ConsoleControl* console_control;
+    };
+    const Case cases[] = {
+        {"console", console, u"C:\\Tool\\jre\\bin\\java.exe", StreamChoice::Inherit, StreamChoice::Inherit, &control},
+        {"each stream of its own", mixed, u"C:\\Tool\\jre\\bin\\javaw.exe", StreamChoice::Null,
+         StreamChoice::Inherit, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingTest exists{true, {}};
+        PlanOutcome outcome = plan_launch(path(u"C:\\Tool\\x.exe"), {exists}, c.settings);
+        ASSERT_EQ(exists.asked, std::vector<NativePath>{path(c.program)});
+        const auto* ready = std::get_if<Ready>(&outcome);
+        ASSERT_NE(ready, nullptr);
+        EXPECT_EQ(ready->plan.program, path(c.program));
+        EXPECT_EQ(ready->plan.runtime_home, path(u"C:\\Tool\\jre"));
+        EXPECT_EQ(ready->plan.stdin_stream, StreamChoice::Inherit);
+        EXPECT_EQ(ready->plan.stdout_stream, c.output);
+        EXPECT_EQ(ready->plan.stderr_stream, c.error);
+        EXPECT_EQ(ready->plan.console_control, c.console_control);
+    }
+    // Absent: only java.exe is looked for.
+    RecordingTest absent{false, {}};
+    EXPECT_TRUE(std::holds_alternative<RuntimeAbsent>(plan_launch(path(u"C:\\Tool\\x.exe"), {absent}, console)));
+    EXPECT_EQ(absent.asked, std::vector<NativePath>{path(u"C:\\Tool\\jre\\bin\\java.exe")});
+}
+
 TEST(PlanLaunch, AbsentRuntimeAfterOneTestOfTheProgram)
 {
     RecordingTest exists{false, {}};

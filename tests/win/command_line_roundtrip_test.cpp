@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "argument_lists.hpp"
-#include "platform/win32.hpp"
+#include "base/win32.hpp"
 
 #include <shellapi.h>
 

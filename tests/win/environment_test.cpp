@@ -1,4 +1,5 @@
 #include "platform/environment.hpp"
+#include "platform/environment_win32.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/internal_failure.hpp"
+#include "base/win32.hpp"
 #include "environment_blocks.hpp"
-#include "platform/win32.hpp"
 #include "report/fatal.hpp"
 #include "seam.hpp"
 
@@ -95,6 +97,7 @@ TEST(CompareEnvNames, OrdersByTheSystemsUppercaseTable)
 TEST(CompareEnvNames, AFailedComparisonIsFatal)
 {
     const ScopedCall compare(system_calls.CompareStringOrdinal, fail_comparison);
+    const ScopedCall reporting(internal_failure_handler, report_internal_failure);
     EXPECT_THROW((void)compare_env_names(u"A", u"B"), FatalFailure);
 }
 
@@ -118,6 +121,7 @@ TEST(CaptureEnvironment, FreesTheBlockWhenAComparisonFails)
 {
     CraftedEnvironment environment({u"A=1", u"B=2"});
     const ScopedCall compare(system_calls.CompareStringOrdinal, fail_comparison);
+    const ScopedCall reporting(internal_failure_handler, report_internal_failure);
     EXPECT_THROW((void)capture_environment(), FatalFailure);
     EXPECT_EQ(freed_blocks, std::vector<LPWCH>{environment.block()});
 }
@@ -127,6 +131,7 @@ TEST(CaptureEnvironment, NoBlockIsFatal)
     freed_blocks.clear();
     const ScopedCall get(system_calls.GetEnvironmentStringsW, give_no_block);
     const ScopedCall release(system_calls.FreeEnvironmentStringsW, record_free);
+    const ScopedCall reporting(internal_failure_handler, report_internal_failure);
     EXPECT_THROW((void)capture_environment(), FatalFailure);
     EXPECT_TRUE(freed_blocks.empty());
 }

@@ -8,10 +8,11 @@
 #include <cwchar>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/win32.hpp"
-#include "report/describe.hpp"
+#include "base/win32.hpp"
+#include "report/system_message.hpp"
 
 namespace tovarn {
 namespace {
@@ -221,6 +222,12 @@ std::vector<std::string> frame_lines(const std::string& report)
     return frames;
 }
 
+// The names that dbghelp gives the probe's two functions. The probe is linked with link-time
+// optimisation, as the launcher is, and GCC 12 then writes each function's debug entry at the
+// top of its unit rather than inside its namespace, so the names come without "tovarn::".
+constexpr std::string_view probe_inner_name = "probe_inner";
+constexpr std::string_view probe_outer_name = "probe_outer";
+
 // The name that a frame line shows.
 std::string frame_name(const std::string& frame)
 {
@@ -321,19 +328,19 @@ TEST(FatalReport, TailFollowsTheBacktraceVariable)
             EXPECT_TRUE(tail.ends_with(short_note)) << tail;
             ASSERT_EQ(frames.size(), 2u) << tail;
             EXPECT_TRUE(frames[0].starts_with("  frame 0: ")) << frames[0];
-            EXPECT_EQ(frame_name(frames[0]), "tovarn::probe_inner") << frames[0];
-            EXPECT_EQ(frame_name(frames[1]), "tovarn::probe_outer") << frames[1];
+            EXPECT_EQ(frame_name(frames[0]), probe_inner_name) << frames[0];
+            EXPECT_EQ(frame_name(frames[1]), probe_outer_name) << frames[1];
         } else {
             EXPECT_EQ(tail.find(short_note), std::string::npos);
             // Every frame: the failure's own calls above the probe's, the entry frame and
             // the thread's start below them.
             std::size_t inner = frames.size();
             for (std::size_t i = 0; i < frames.size(); ++i) {
-                if (frame_name(frames[i]) == "tovarn::probe_inner") inner = i;
+                if (frame_name(frames[i]) == probe_inner_name) inner = i;
             }
             ASSERT_LT(inner + 1, frames.size()) << tail;
             EXPECT_GE(inner, 2u) << tail;
-            EXPECT_EQ(frame_name(frames[inner + 1]), "tovarn::probe_outer") << tail;
+            EXPECT_EQ(frame_name(frames[inner + 1]), probe_outer_name) << tail;
             EXPECT_GE(frames.size(), inner + 5) << tail;
         }
     }
@@ -368,6 +375,33 @@ TEST(FatalReport, SituationsThatEndAtOnce)
         EXPECT_EQ(child.exit_code, fail_fast_status);
         const bool nested = std::string_view(c.scenario).starts_with("nested");
         EXPECT_EQ(child.error, nested ? nested_conversion_failure(child.error) : c.expected);
+    }
+}
+
+// An internal failure is reported by the handler that the entry frame installs: its text,
+// the plain description of its cause, its own position. Without that handler, or with one
+// that returns, the process ends at once and writes nothing.
+TEST(FatalReport, InternalFailuresGoToTheEntryFramesHandler)
+{
+    struct Case {
+        const char* scenario;
+        DWORD exit_code;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"internal", 101, true},
+        {"internal-unhandled", fail_fast_status, false},
+        {"internal-handler-returns", fail_fast_status, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        ChildOutcome child = run_probe(c.scenario, std::nullopt);
+        EXPECT_EQ(child.exit_code, c.exit_code);
+        const std::string report =
+            header(child.thread_id, probe_position,
+                   "probe internal failure: " + error_text(SystemError{2})) +
+            std::string(note);
+        EXPECT_EQ(child.error, c.reported ? report : std::string());
     }
 }
 
@@ -492,7 +526,8 @@ TEST(FatalReport, DbghelpBesideTheProgramIsNotLoaded)
         EXPECT_EQ(child.exit_code, 101u);
         EXPECT_EQ(child.error.find(marker), std::string::npos) << child.error;
         // The system's dbghelp did the work.
-        EXPECT_NE(child.error.find(": tovarn::probe_inner (0x"), std::string::npos) << child.error;
+        const std::string named = ": " + std::string(probe_inner_name) + " (0x";
+        EXPECT_NE(child.error.find(named), std::string::npos) << child.error;
     }
     DeleteFileW(program.c_str());
     DeleteFileW(planted.c_str());

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.hpp"
+#include "base/unicode.hpp"
+#include "base/win32.hpp"
 #include "platform/child_process.hpp"
-#include "platform/path_services.hpp"
-#include "platform/win32.hpp"
+#include "platform/executable_path.hpp"
 #include "report/describe.hpp"
 #include "report/entry.hpp"
-#include "report/failure.hpp"
+#include "report/system_message.hpp"
 #include "run_sequence.hpp"
 #include "seam.hpp"
 

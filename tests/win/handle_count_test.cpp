@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/win32.hpp"
 #include "platform/child_process.hpp"
-#include "platform/win32.hpp"
 
 #include <winternl.h>
 

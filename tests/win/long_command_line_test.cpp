@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/win32.hpp"
 #include "launch_plan.hpp"
 #include "platform/command_line.hpp"
-#include "platform/win32.hpp"
 #include "seam.hpp"
 
 #include <shellapi.h>

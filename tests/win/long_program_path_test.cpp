@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/path_services.hpp"
-#include "platform/win32.hpp"
+#include "base/win32.hpp"
+#include "platform/file_metadata.hpp"
 #include "report/entry.hpp"
 #include "run_sequence.hpp"
 #include "seam.hpp"

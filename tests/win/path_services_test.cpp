@@ -1,4 +1,7 @@
-#include "platform/path_services.hpp"
+#include "base/wide_buffer.hpp"
+#include "platform/executable_path.hpp"
+#include "platform/file_metadata.hpp"
+#include "platform/long_path.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32.hpp"
+#include "base/internal_failure.hpp"
+#include "base/win32.hpp"
 #include "report/fatal.hpp"
 #include "seam.hpp"
 
@@ -140,6 +144,7 @@ TEST(FillWideBuffer, AFullBufferWithoutInsufficientBufferIsFatal)
             if (error != 0) SetLastError(error);
             return size;
         };
+        const ScopedCall reporting(internal_failure_handler, report_internal_failure);
         EXPECT_THROW((void)fill_wide_buffer(call), FatalFailure);
     }
 }

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "base/win32.hpp"
 #include "platform/environment_variable.hpp"
-#include "platform/path_services.hpp"
-#include "platform/win32.hpp"
-#include "report/describe.hpp"
+#include "platform/executable_path.hpp"
+#include "platform/file_metadata.hpp"
 #include "report/entry.hpp"
+#include "report/system_message.hpp"
 #include "run_sequence.hpp"
 #include "seam.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32.hpp"
+#include "base/win32.hpp"
 #include "seam.hpp"
 
 namespace tovarn {

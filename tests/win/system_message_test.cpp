@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win32.hpp"
+#include "base/win32.hpp"
 #include "report/describe.hpp"
+#include "report/system_message.hpp"
 #include "seam.hpp"
 
 namespace tovarn {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/win32.hpp"
+#include "base/win32.hpp"
 
 namespace tovarn {
 

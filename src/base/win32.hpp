@@ -30,6 +30,10 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide strings are UTF
 
 namespace tovarn {
 
+// Every file the launcher opens, it opens sharing reading, writing and deletion, so that it
+// stands in no other program's way.
+inline constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 // Portable code holds UTF-16 as char16_t; Win32 takes the same units as wchar_t.
 inline const wchar_t* as_wide(const std::u16string& text)
 {

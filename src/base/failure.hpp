@@ -121,3 +121,30 @@ inline constexpr FixedMessageFailure failed_to_write_whole_buffer{ErrorCategory:
                                                                   "failed to write whole buffer"};
 
 }  // namespace tovarn
+
+// Passing a failure on, in a function that returns a Result. `expression` is a Result:
+//
+//     TOVARN_TRY(const std::u16string& full, full_path_name(name));
+//     TOVARN_TRY(creation.command_line, build_command_line(program, arguments));
+//     TOVARN_RETURN_IF_FAILED(append_argument(line, argument));
+//
+// TOVARN_TRY returns the failure from the calling function, or gives `target` the value:
+// a reference binds to it where the result holds it, to the end of the block, and a
+// variable or a member takes it by a move. It is more than one statement: it stands in a
+// block, never alone after an if. TOVARN_RETURN_IF_FAILED returns the failure and drops
+// any value.
+#define TOVARN_TRY(target, expression) \
+    TOVARN_TRY_WITH(TOVARN_RESULT_NAME(__LINE__), target, expression)
+#define TOVARN_RETURN_IF_FAILED(expression)                                        \
+    do {                                                                           \
+        if (auto&& tovarn_result = (expression); !tovarn_result) {                 \
+            return std::unexpected(std::move(tovarn_result.error()));             \
+        }                                                                          \
+    } while (false)
+
+#define TOVARN_TRY_WITH(result, target, expression)                                \
+    auto&& result = (expression);                                                  \
+    if (!result) return std::unexpected(std::move(result.error()));                \
+    target = std::move(*result)
+#define TOVARN_RESULT_NAME(line) TOVARN_RESULT_NAME_JOIN(tovarn_result_, line)
+#define TOVARN_RESULT_NAME_JOIN(prefix, line) prefix##line

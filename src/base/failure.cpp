@@ -1,4 +1,4 @@
-#include "report/failure.hpp"
+#include "base/failure.hpp"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "platform/system_calls.hpp"
+#include "base/system_calls.hpp"
 
 namespace tovarn {
 
