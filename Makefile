@@ -43,12 +43,14 @@ export BUILD
 # the shell puts each value into a -D argument as it is. (What cmake -D itself drops, blanks
 # at a value's end and single quotes around it, the configure step refuses, from its own
 # command line.)
-RELEASE_INPUTS := TOVARN_VERSION TOVARN_VERSION_TEXT TOVARN_PRODUCT_NAME TOVARN_FILE_DESCRIPTION \
-    TOVARN_COMPANY_NAME TOVARN_COPYRIGHT TOVARN_PRODUCT_URL TOVARN_ICON TOVARN_MAIN_CLASS \
-    TOVARN_RUNTIME_OPTIONS TOVARN_OUTPUT_NAME TOVARN_FORWARD_ARGUMENTS TOVARN_USER_OPTIONS_FILES \
-    TOVARN_WORKING_FOLDER TOVARN_CONSOLE TOVARN_EXIT_STATUS TOVARN_RESTART_EXIT_CODE \
-    TOVARN_FAILURE_DIALOG TOVARN_FAILURE_TEXT TOVARN_RUNTIME_MISSING_TEXT TOVARN_RUNTIME_LOG \
-    TOVARN_RUNTIME_LOG_LIMIT
+# The inputs are those that cmake/release_inputs.cmake declares, each on a line that starts
+# with tovarn_input(<name> or tovarn_variant_input(<name>, and are read from there, so that
+# their names are written once.
+# (The . of the pattern stands for the parenthesis, which make would pair with another.)
+RELEASE_INPUTS := $(shell sed -n 's/^tovarn_\(variant_\)\{0,1\}input.\(TOVARN_[A-Z0-9_]*\)[[:space:]].*/\2/p' cmake/release_inputs.cmake)
+ifeq ($(strip $(RELEASE_INPUTS)),)
+$(error cmake/release_inputs.cmake declares no release input that make can read)
+endif
 GIVEN_INPUTS := $(foreach v,$(RELEASE_INPUTS),$(if $(filter command line,$(origin $(v))),$(v)))
 ifneq ($(GIVEN_INPUTS),)
 $(foreach v,$(GIVEN_INPUTS),$(eval override $(v) := $$(value $(v))))
@@ -87,6 +89,11 @@ demo: launcher wine-prefix
 	cmake --build "$$BUILD"
 	TOVARN_LAUNCHER="$(LAUNCHER_EXE)" TOVARN_STAND_IN="$$(realpath "$$BUILD")/tests/e2e/stand_in_runtime.exe" tools/demo
 
+# How many tests ctest runs at once: one for each processor, up to 8 (make TEST_JOBS=1 runs them
+# one after another). Each GoogleTest case is a test of its own; those that must not overlap
+# say so in their properties.
+TEST_JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 1); [ "$$n" -gt 8 ] && n=8; echo "$$n")
+
 # Everything `make test` needs is checked at once, so that a missing set of packages is
 # named in one apt-get line.
 test: test-deps test-windows test-native $(EXTRA_TESTS)
@@ -96,11 +103,11 @@ test-deps:
 
 test-windows: configure wine-prefix
 	cmake --build "$$BUILD"
-	ctest --test-dir "$$BUILD" --output-on-failure
+	ctest --test-dir "$$BUILD" --output-on-failure --parallel $(TEST_JOBS)
 
 test-native: deps build/native/build.ninja
 	cmake --build --preset native
-	ctest --preset native
+	ctest --preset native --parallel $(TEST_JOBS)
 
 clean:
 	rm -rf build dist

@@ -6,7 +6,9 @@
 # stops the configure step with one line before any compiler is looked for.
 
 # Declares an input: a cache variable, with its default kept apart, since a refused value
-# gives way to the default when no configure of the build folder has accepted one yet.
+# gives way to the default when no configure of the build folder has accepted one yet. Each
+# declaration starts a line with tovarn_input(<name>: the Makefile reads the names of the
+# inputs from these lines, to pass on those given on its command line.
 set(TOVARN_INPUTS "")
 macro(tovarn_input name type default help)
     set(TOVARN_DEFAULT_${name} "${default}")

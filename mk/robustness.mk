@@ -20,7 +20,7 @@ build/sanitize/build.ninja: | robustness-deps
 
 test-sanitize: robustness-deps build/sanitize/build.ninja
 	cmake --build --preset sanitize
-	ctest --preset sanitize
+	ctest --preset sanitize --parallel $(TEST_JOBS)
 
 build/fuzz/build.ninja: | robustness-deps
 	cmake --preset fuzz

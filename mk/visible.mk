@@ -9,16 +9,9 @@
 TEST_DEPS += display
 
 PICTURE_BUILD := build/picture-build
-PICTURE_INPUTS := \
-    '-DTOVARN_PRODUCT_NAME=Żółw Edytor' \
-    -DTOVARN_FAILURE_DIALOG=ON \
-    '-DTOVARN_FAILURE_TEXT=Reinstall Żółw Edytor from example.org, or write to support@example.org' \
-    '-DTOVARN_RUNTIME_MISSING_TEXT=Żółw Edytor cannot find its Java runtime: reinstall it from example.org.' \
-    '-DTOVARN_RUNTIME_LOG={env:LOCALAPPDATA}\Zolw\logs\zolw.log' \
-    '-DTOVARN_RUNTIME_LOG_LIMIT=20 MiB'
 
 dialog-picture:
 	@tools/ensure-deps build picture
-	$(call configured_configure,$(PICTURE_BUILD),$(PICTURE_INPUTS))
+	cmake --preset dialog-picture
 	cmake --build $(PICTURE_BUILD) --target TovarnLauncher box_shot
 	tools/dialog-picture $(PICTURE_BUILD)

@@ -132,6 +132,8 @@ TEST(IconFixtures, LoadAsTheCheckSays) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // Listing the cases, as ctest does before it runs them one by one, reads no file.
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <icons folder>\n", argv[0]);
         return 2;

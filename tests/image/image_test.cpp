@@ -516,6 +516,8 @@ TEST(Size, StaysWithinTheBudgets)
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // Listing the cases, as ctest does before it runs them one by one, reads no file.
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <launcher folder> <icon file>\n", argv[0]);
         return 2;

@@ -1,4 +1,5 @@
 # make's command line and the build folders, by configure steps alone (nothing is compiled):
+#   - make knows every release input that the configure step declares;
 #   - a release input given as make VAR=value reaches the build's cache exactly as typed,
 #     whatever make or the shell would make of it;
 #   - each build folder owns its output: build/windows writes dist/, any other build
@@ -102,6 +103,26 @@ function(has_one_error_line out output line)
         set(${out} FALSE PARENT_SCOPE)
     endif()
 endfunction()
+
+# --- The inputs that make knows -------------------------------------------------------------
+# make takes the inputs' names from their declarations in cmake/release_inputs.cmake; it must
+# know each input that the configure step declares, or it would drop a value given for one
+# without a word. The configure step's own list is read by including the file in a script,
+# where each input holds its default.
+file(WRITE "${work}/declared_inputs.cmake"
+    "cmake_minimum_required(VERSION 3.25)\n"
+    "include([==[${SOURCE_DIR}/cmake/release_inputs.cmake]==])\n"
+    "message(\"\${TOVARN_INPUTS}\")\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -P "${work}/declared_inputs.cmake"
+    RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE declared ERROR_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL
+        ${MAKE} --no-print-directory -s -C "${SOURCE_DIR}"
+        "--eval=tovarn-release-inputs: ; @echo $(RELEASE_INPUTS)" tovarn-release-inputs
+    RESULT_VARIABLE make_status OUTPUT_VARIABLE known ERROR_VARIABLE make_error
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+string(REPLACE " " ";" known "${known}")
+check("make knows every release input that the configure step declares, in its order (declared: ${declared}; make: ${known}${make_error})"
+    status EQUAL 0 AND make_status EQUAL 0 AND declared MATCHES "^TOVARN_" AND known STREQUAL declared)
 
 # --- Values through make's command line ---------------------------------------------------
 # make expands $ in a variable (org.example.App$Main became org.example.Appain, and $(CURDIR)
