@@ -59,6 +59,14 @@ tovarn_variant_input(TOVARN_EXIT_STATUS STRING zero runtime
     "The launcher's status once the runtime has ended: zero, or runtime (its exit code) (unset: zero, runtime for the console launcher)")
 tovarn_input(TOVARN_RESTART_EXIT_CODE STRING ""
     "The runtime's exit code on which the launcher starts it again (empty: none)")
+tovarn_input(TOVARN_FAILURE_DIALOG BOOL OFF "Show a fatal failure's report in a message box too")
+tovarn_input(TOVARN_FAILURE_TEXT STRING "" "The text above the report in the failure message box")
+tovarn_input(TOVARN_RUNTIME_MISSING_TEXT STRING ""
+    "A message box's text when the runtime is absent (empty: none)")
+tovarn_input(TOVARN_RUNTIME_LOG STRING ""
+    "The file the runtime's output is appended to, a template (empty: the null device)")
+tovarn_input(TOVARN_RUNTIME_LOG_LIMIT STRING "10 MiB"
+    "The log's size above which it is set aside as <name>.1 at start: a number and B, KiB, MiB, GiB, kB, MB or GB")
 
 # --- Refusing an input ------------------------------------------------------------------
 
@@ -503,11 +511,48 @@ elseif(NOT TOVARN_MAIN_CLASS MATCHES "^[A-Za-z_$][A-Za-z0-9_$]*(\\.[A-Za-z_$][A-
     endforeach()
 endif()
 
-# Forwarding: one of CMake's boolean words, so that if() reads it as meant.
-tovarn_is_boolean(boolean "${TOVARN_FORWARD_ARGUMENTS}")
-if(NOT boolean)
-    tovarn_refuse(TOVARN_FORWARD_ARGUMENTS "${TOVARN_FORWARD_ARGUMENTS}"
-        "is not a boolean: ON/OFF, TRUE/FALSE, YES/NO, Y/N or 1/0")
+# Forwarding and the failure box: one of CMake's boolean words, so that if() reads it as meant.
+foreach(variable TOVARN_FORWARD_ARGUMENTS TOVARN_FAILURE_DIALOG)
+    tovarn_is_boolean(boolean "${${variable}}")
+    if(NOT boolean)
+        tovarn_refuse(${variable} "${${variable}}"
+            "is not a boolean: ON/OFF, TRUE/FALSE, YES/NO, Y/N or 1/0")
+    endif()
+endforeach()
+
+# The message boxes' texts: one line of Unicode text each (the box wraps it).
+foreach(variable TOVARN_FAILURE_TEXT TOVARN_RUNTIME_MISSING_TEXT)
+    tovarn_check_ends(${variable} "${${variable}}")
+    tovarn_utf16_units(units ${variable} "${${variable}}")
+endforeach()
+
+# The log's limit: a whole number of a unit, binary (KiB, MiB, GiB) or decimal (kB, MB, GB),
+# from 1 byte to 1 TiB, as the number of bytes that the settings source is given.
+tovarn_check_ends(TOVARN_RUNTIME_LOG_LIMIT "${TOVARN_RUNTIME_LOG_LIMIT}")
+set(TOVARN_NOT_A_SIZE "is not a size: a whole number and B, KiB, MiB, GiB, kB, MB or GB, such as 10 MiB")
+if(NOT TOVARN_RUNTIME_LOG_LIMIT MATCHES "^([0-9]+) ?(B|KiB|MiB|GiB|kB|MB|GB)$")
+    tovarn_refuse(TOVARN_RUNTIME_LOG_LIMIT "${TOVARN_RUNTIME_LOG_LIMIT}" "${TOVARN_NOT_A_SIZE}")
+endif()
+set(number "${CMAKE_MATCH_1}")
+set(unit "${CMAKE_MATCH_2}")
+string(REGEX REPLACE "^0+([0-9])" "\\1" number "${number}")
+string(LENGTH "${number}" digits)
+set(TOVARN_LOG_UNIT_B 1)
+set(TOVARN_LOG_UNIT_KiB 1024)
+set(TOVARN_LOG_UNIT_MiB 1048576)
+set(TOVARN_LOG_UNIT_GiB 1073741824)
+set(TOVARN_LOG_UNIT_kB 1000)
+set(TOVARN_LOG_UNIT_MB 1000000)
+set(TOVARN_LOG_UNIT_GB 1000000000)
+# 13 digits of any unit fit math()'s 64 bits; more are over the limit for every unit.
+if(digits GREATER 13)
+    tovarn_refuse(TOVARN_RUNTIME_LOG_LIMIT "${TOVARN_RUNTIME_LOG_LIMIT}" "is more than 1 TiB")
+endif()
+math(EXPR TOVARN_RUNTIME_LOG_LIMIT_BYTES "${number} * ${TOVARN_LOG_UNIT_${unit}}")
+if(TOVARN_RUNTIME_LOG_LIMIT_BYTES EQUAL 0)
+    tovarn_refuse(TOVARN_RUNTIME_LOG_LIMIT "${TOVARN_RUNTIME_LOG_LIMIT}" "is 0: the log would be set aside at every start")
+elseif(TOVARN_RUNTIME_LOG_LIMIT_BYTES GREATER 1099511627776)
+    tovarn_refuse(TOVARN_RUNTIME_LOG_LIMIT "${TOVARN_RUNTIME_LOG_LIMIT}" "is more than 1 TiB")
 endif()
 
 # What the launcher's status is once the runtime has ended.

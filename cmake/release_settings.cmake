@@ -3,8 +3,8 @@
 # type is src/launch_settings.hpp). Included by release_inputs.cmake after its own checks and
 # before the accepted values are recorded; the inputs are declared there with the others.
 #
-# Templates: TOVARN_RUNTIME_OPTIONS, TOVARN_USER_OPTIONS_FILES and TOVARN_WORKING_FOLDER may
-# name places known only at run time: {app} is the launcher's folder, {env:NAME} an
+# Templates: TOVARN_RUNTIME_OPTIONS, TOVARN_USER_OPTIONS_FILES, TOVARN_WORKING_FOLDER and
+# TOVARN_RUNTIME_LOG may name places known only at run time: {app} is the launcher's folder, {env:NAME} an
 # environment variable of the launcher, {{ and }} a literal brace.
 
 # --- Templates --------------------------------------------------------------------------
@@ -118,6 +118,51 @@ if(NOT TOVARN_WORKING_FOLDER STREQUAL "")
     tovarn_check_path_template(TOVARN_WORKING_FOLDER "${TOVARN_WORKING_FOLDER}")
 endif()
 
+# The runtime's log: a path that names a file. Its last component is checked as far as the
+# template spells it out; a device that a variable brings in is refused at run time, where
+# the runtime's output then goes to the null device.
+if(NOT TOVARN_RUNTIME_LOG STREQUAL "")
+    # The console launcher hands its own standard output and error to the runtime, on the
+    # console or wherever its starter sent them: there are none left for a log.
+    if(TOVARN_CONSOLE)
+        tovarn_refuse(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}"
+            "is for the windowed launcher: the console launcher (TOVARN_CONSOLE) hands its own output streams to the runtime")
+    endif()
+    tovarn_check_path_template(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}")
+    if(TOVARN_RUNTIME_LOG MATCHES "[\\/]$")
+        tovarn_refuse(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}"
+            "ends with a separator and names a folder: give the log file's name after it")
+    elseif(TOVARN_RUNTIME_LOG MATCHES "{app}$")
+        tovarn_refuse(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}"
+            "ends with {app}, the launcher's folder: give the log file's name after it, as in {app}\\runtime.log")
+    elseif(TOVARN_RUNTIME_LOG MATCHES "[. ]$")
+        tovarn_refuse(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}"
+            "ends with a dot or a space, which Windows drops from a file name")
+    endif()
+    # Each component as Windows reads it for a device name: the name before its first dot,
+    # without the spaces at its end, as far as the template spells it out before a token.
+    # (A ; stands in for a list separator while the components are taken apart.)
+    string(ASCII 1 semicolon)
+    string(REPLACE ";" "${semicolon}" components "${TOVARN_RUNTIME_LOG}")
+    string(REGEX REPLACE "[\\/]" ";" components "${components}")
+    foreach(component IN LISTS components)
+        string(REPLACE "${semicolon}" ";" component "${component}")
+        string(REGEX MATCH "^([^{}]|{{|}})+" literal "${component}")
+        if(NOT literal STREQUAL component AND NOT literal MATCHES "\\.")
+            continue()  # the name's end comes from a token
+        endif()
+        string(REPLACE "{{" "{" literal "${literal}")
+        string(REPLACE "}}" "}" literal "${literal}")
+        string(REGEX REPLACE "\\..*$" "" device "${literal}")
+        string(REGEX REPLACE " +$" "" device "${device}")
+        string(TOUPPER "${device}" device)
+        if(device MATCHES "^(CON|PRN|AUX|NUL|CONIN\\$|CONOUT\\$)$" OR device MATCHES "^(COM|LPT)([1-9]|¹|²|³)$")
+            tovarn_refuse(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}"
+                "goes through ${component}, which Windows takes for the device ${device}, not a file")
+        endif()
+    endforeach()
+endif()
+
 # --- The generated source ---------------------------------------------------------------
 
 # A CMake list as the lines of a C++ array of UTF-16 literals named <name>, appended to the
@@ -173,6 +218,11 @@ function(tovarn_generate_release_settings source)
         set(program console_program_file_name)
         set(runtime_output StreamChoice::Inherit)
         set(console_control &shared_console_control)
+    elseif(NOT TOVARN_RUNTIME_LOG STREQUAL "")
+        # The windowed launcher that keeps the runtime's log hands both streams to it.
+        set(program windowed_program_file_name)
+        set(runtime_output StreamChoice::Log)
+        set(console_control nullptr)
     else()
         set(program windowed_program_file_name)
         set(runtime_output StreamChoice::Null)
@@ -198,5 +248,32 @@ function(tovarn_generate_release_settings source)
         "    .console_control = ${console_control},\n"
         "    .exit_status = ${exit_status},\n"
         "    .restarts = ${restarts},\n")
+    # The message boxes and the log: a value of their own, and their code named, only when
+    # the release asks for one of them, so that any other image holds none of it.
+    if(TOVARN_FAILURE_DIALOG OR NOT TOVARN_RUNTIME_MISSING_TEXT STREQUAL ""
+            OR NOT TOVARN_RUNTIME_LOG STREQUAL "")
+        string(APPEND TOVARN_SETTINGS_INCLUDES "#include \"visible_run.hpp\"\n")
+        tovarn_u16_literal(product_name "${TOVARN_PRODUCT_NAME}")
+        if(TOVARN_FAILURE_DIALOG)
+            set(failure_dialog true)
+            tovarn_u16_literal(failure_text "${TOVARN_FAILURE_TEXT}")
+        else()
+            set(failure_dialog false)
+            set(failure_text "{}")
+        endif()
+        tovarn_u16_literal(runtime_missing_text "${TOVARN_RUNTIME_MISSING_TEXT}")
+        tovarn_u16_literal(runtime_log "${TOVARN_RUNTIME_LOG}")
+        string(APPEND TOVARN_SETTINGS_LISTS
+            "\nconstexpr VisibleSettings visible_settings{\n"
+            "    .product_name = ${product_name},\n"
+            "    .failure_dialog = ${failure_dialog},\n"
+            "    .failure_text = ${failure_text},\n"
+            "    .runtime_missing_text = ${runtime_missing_text},\n"
+            "    .runtime_log = ${runtime_log},\n"
+            "    .runtime_log_limit = ${TOVARN_RUNTIME_LOG_LIMIT_BYTES}u,\n"
+            "    .run = &visible_run,\n"
+            "};\n")
+        string(APPEND TOVARN_SETTINGS_MEMBERS "    .visible = &visible_settings,\n")
+    endif()
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src/release_settings.cpp.in ${source} @ONLY)
 endfunction()

@@ -2,10 +2,14 @@
 # ten minutes. Prints the summary and appends a dated section to bench/RESULTS.md. It also
 # starts the launcher of another build, from the same folder as the default one, and gives
 # its start latency against the default's as a ratio: BENCH_COMPARE names the build folder
-# (build/configured, configured here as make test-configured configures it, unless it is
+# (build/configured, configured here from its preset as make test-configured does, unless it is
 # there already; any other folder must have been configured before), BENCH_COMPARE_TARGET
 # the ratio that it must stay within.
 #   make bench BENCH_COMPARE=build/other BENCH_COMPARE_TARGET=1.03
+# build/bench-visible, a launcher with the message boxes and the runtime's log (its log in
+# the application's own folder; the preset of that name), is configured here too when it is
+# the one compared:
+#   make bench BENCH_COMPARE=build/bench-visible BENCH_COMPARE_TARGET=1.03
 .PHONY: bench
 
 BENCH_WIN_BUILD := build/bench-win
@@ -14,7 +18,10 @@ BENCH_COMPARE ?= build/configured
 BENCH_COMPARE_TARGET ?= 1.02
 
 build/configured/build.ninja: | deps
-	$(call configured_configure,build/configured,$(CONFIGURED_PNG_INPUTS))
+	cmake --preset configured
+
+build/bench-visible/build.ninja: | deps
+	cmake --preset bench-visible
 
 bench: $(BENCH_COMPARE)/build.ninja
 	tools/ensure-deps build bench

@@ -14,11 +14,13 @@
 
 EXTRA_TESTS += test-configured
 
-# $(1) the preset.
+# $(1) the preset. The tests run without an X display whatever the shell has, so that a
+# launcher whose release shows message boxes never waits for a click in them; e2e_visible
+# starts a display of its own.
 define configured_build
 	cmake --preset $(1)
 	cmake --build --preset $(1)
-	ctest --preset $(1) --parallel $(TEST_JOBS)
+	env -u DISPLAY ctest --preset $(1) --parallel $(TEST_JOBS)
 endef
 
 configured-line:

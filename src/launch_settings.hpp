@@ -19,6 +19,38 @@ namespace tovarn {
 // The launcher's own arguments, for a release that passes them on after the main class.
 using ArgumentSource = std::vector<std::u16string> (*)();
 
+// The code that shows the message boxes and keeps the runtime's log (visible_run.hpp).
+// Portable code never looks into it.
+struct VisibleRun;
+
+// The size above which the runtime's log is set aside at start when the release names no
+// other: 10 MiB.
+inline constexpr std::uint64_t default_runtime_log_limit = 10u << 20;
+
+// What makes a run visible to the people who start the launcher and to those who support
+// it. Only a release that sets one of these has them, so only its image holds their code.
+struct VisibleSettings {
+    // The title of the launcher's message boxes: the product name.
+    std::u16string_view product_name = {};
+
+    // Whether a fatal failure's report is also shown in a message box, after failure_text
+    // and a blank line, once standard error has it.
+    bool failure_dialog = false;
+    std::u16string_view failure_text = {};
+
+    // Shown in a message box when the runtime is absent; empty: the launcher ends in silence.
+    std::u16string_view runtime_missing_text = {};
+
+    // The file that the runtime's standard output and error are appended to, as a template;
+    // empty, unresolved or not an absolute path when expanded: the null device. At start a
+    // log larger than runtime_log_limit bytes is set aside as <name>.1.
+    std::u16string_view runtime_log = {};
+    std::uint64_t runtime_log_limit = default_runtime_log_limit;
+
+    // The code that does it: visible_run, which the generated settings name.
+    const VisibleRun* run = nullptr;
+};
+
 // The class whose main method the runtime runs when the release names no other.
 inline constexpr std::u16string_view default_main_class = u"qv.molvex.qv.zavodesktop.Launcher";
 
@@ -75,8 +107,9 @@ struct LaunchSettings {
     // The runtime's program in jre\bin, the file whose presence the plan tests.
     std::u16string_view program_file_name = windowed_program_file_name;
 
-    // The runtime's standard output and error: the null device, or the launcher's own
-    // (a console launcher's). Standard input is always the launcher's own.
+    // The runtime's standard output and error: the null device, the launcher's own (a
+    // console launcher's), or the runtime's log (see VisibleSettings). Standard input is
+    // always the launcher's own.
     StreamChoice runtime_stdout = StreamChoice::Null;
     StreamChoice runtime_stderr = StreamChoice::Null;
 
@@ -91,6 +124,10 @@ struct LaunchSettings {
     // When the runtime is started again. None: never; only the image of a release that
     // restarts refers to its clock.
     const Restarts* restarts = nullptr;
+
+    // The message boxes and the runtime's log; none: the launcher shows nothing and keeps
+    // nothing, as above.
+    const VisibleSettings* visible = nullptr;
 };
 
 }  // namespace tovarn

@@ -14,6 +14,7 @@
 #include "platform/file_metadata.hpp"
 #include "report/fatal.hpp"
 #include "run_ending.hpp"
+#include "visible_run.hpp"
 
 namespace tovarn {
 namespace {
@@ -34,9 +35,9 @@ constexpr SourcePosition wait_position{"src\\main", 42, 18};
 
 // Step 3, for the first run and each restart alike: a failed creation is fatal, with the
 // same report, whichever run it was.
-ChildProcess start_child(const LaunchPlan& plan)
+ChildProcess start_child(const LaunchPlan& plan, HANDLE log)
 {
-    Result<ChildProcess> child = spawn_child(plan);
+    Result<ChildProcess> child = spawn_child(plan, log);
     if (!child) fail_operation(spawn_failed, child.error(), spawn_position);
     return std::move(*child);
 }
@@ -56,6 +57,10 @@ std::uint32_t wait_for_end(ChildProcess& child)
 std::uint32_t run_sequence(ExecutableLocator locate, ExistenceTest exists,
                            const LaunchSettings& settings)
 {
+    // What the release adds for the people who start the launcher: its end comes after
+    // everything below has been released, on a fatal failure too.
+    const VisibleRunScope visible(settings);
+
     Result<NativePath> executable_path = locate();
     if (!executable_path) {
         fail_operation(executable_path_failed, executable_path.error(), executable_path_position);
@@ -68,7 +73,10 @@ std::uint32_t run_sequence(ExecutableLocator locate, ExistenceTest exists,
         fail_missing_value(no_parent_folder, parent_folder_position);
     }
     auto* ready = std::get_if<Ready>(&outcome);
-    if (ready == nullptr) return 0;  // RuntimeAbsent: nothing to start, nothing to say
+    if (ready == nullptr) {  // RuntimeAbsent: nothing to start, and only a release says so
+        visible.runtime_absent();
+        return 0;
+    }
 
     // The plan is kept until the last run has ended, so that a restart starts the runtime
     // with the same command line, environment and streams; it is released with the rest
@@ -81,7 +89,9 @@ std::uint32_t run_sequence(ExecutableLocator locate, ExistenceTest exists,
                          restarts != nullptr ? restarts->limit : RestartLimit{});
     for (;;) {
         const std::uint64_t started = restarts != nullptr ? restarts->clock_ms() : 0;
-        ChildProcess child = start_child(plan);
+        // The log, when the release keeps one, is opened before the first start and marked
+        // before each; it stays open until the run's end, so that a fatal report reaches it.
+        ChildProcess child = start_child(plan, visible.runtime_starts(*executable_path));
         const std::uint32_t exit_code = wait_for_end(child);
         const bool again = restarts != nullptr && !(console != nullptr && console->closing()) &&
                            budget.restart_after(exit_code, restarts->clock_ms() - started);

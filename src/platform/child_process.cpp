@@ -96,18 +96,24 @@ Result<std::u16string> to_application_name(const NativePath& program)
     return to_extended_length_form(std::move(*wide), /*prefer_verbatim=*/false);
 }
 
-Result<UniqueHandle> prepare_std_handle(StreamChoice choice, DWORD std_id)
+Result<UniqueHandle> prepare_std_handle(StreamChoice choice, DWORD std_id, HANDLE log)
 {
-    if (choice == StreamChoice::Inherit) {
-        HANDLE own = system_calls.GetStdHandle(std_id);
-        // A launcher started without this stream passes none on; that is no failure.
-        if (own == nullptr || own == INVALID_HANDLE_VALUE) return UniqueHandle{};
+    if (choice != StreamChoice::Null) {
+        // A copy of the launcher's own handle for the stream, or of the runtime's log.
+        HANDLE own = choice == StreamChoice::Log ? log : system_calls.GetStdHandle(std_id);
+        const bool present = own != nullptr && own != INVALID_HANDLE_VALUE;
         HANDLE copy = nullptr;
-        if (!system_calls.DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy,
-                                          0, TRUE, DUPLICATE_SAME_ACCESS)) {
+        if (present && system_calls.DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(),
+                                                    &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
+            return UniqueHandle(copy);
+        }
+        if (choice == StreamChoice::Inherit) {
+            // A launcher started without this stream passes none on; that is no failure.
+            if (!present) return UniqueHandle{};
             return last_error();
         }
-        return UniqueHandle(copy);
+        // No log, or no copy of it: the null device, as without one. The log never stops a
+        // launch.
     }
 
     // Each stream gets a handle of its own on the null device, inheritable by the child.
@@ -187,15 +193,15 @@ struct PreparedCreation {
 // The second piece, under the creation lock: the child's three standard handles, then the
 // child. Destruction order is the release order: the standard handle slots (error,
 // output, input), then the lock.
-[[nodiscard]] Result<ChildProcess> create_child(PreparedCreation& creation)
+[[nodiscard]] Result<ChildProcess> create_child(PreparedCreation& creation, HANDLE log)
 {
     const CreationLock lock = lock_creations();
     TOVARN_TRY(const UniqueHandle& stdin_slot,
                prepare_std_handle(creation.stdin_stream, STD_INPUT_HANDLE));
     TOVARN_TRY(const UniqueHandle& stdout_slot,
-               prepare_std_handle(creation.stdout_stream, STD_OUTPUT_HANDLE));
+               prepare_std_handle(creation.stdout_stream, STD_OUTPUT_HANDLE, log));
     TOVARN_TRY(const UniqueHandle& stderr_slot,
-               prepare_std_handle(creation.stderr_stream, STD_ERROR_HANDLE));
+               prepare_std_handle(creation.stderr_stream, STD_ERROR_HANDLE, log));
 
     STARTUPINFOW startup{};
     startup.cb = sizeof(STARTUPINFOW);
@@ -220,11 +226,11 @@ struct PreparedCreation {
 
 }  // namespace
 
-Result<ChildProcess> spawn_child(const LaunchPlan& plan)
+Result<ChildProcess> spawn_child(const LaunchPlan& plan, HANDLE log)
 {
     PreparedCreation creation;
     TOVARN_RETURN_IF_FAILED(prepare_creation(plan, creation));
-    return create_child(creation);
+    return create_child(creation, log);
 }
 
 Result<std::uint32_t> wait_child(const ChildProcess& child)

@@ -25,8 +25,10 @@ public:
 };
 
 // Starts the plan's program with inheritable standard handles. On success the child
-// runs and the launcher's copies of the child's standard handles are already closed.
-[[nodiscard]] Result<ChildProcess> spawn_child(const LaunchPlan& plan);
+// runs and the launcher's copies of the child's standard handles are already closed. `log`
+// is the runtime's log (runtime_log.hpp), of which each stream that chooses it gets a copy;
+// without one those streams go to the null device.
+[[nodiscard]] Result<ChildProcess> spawn_child(const LaunchPlan& plan, HANDLE log = nullptr);
 
 // Waits without a time-out until the child has ended, then reads its exit code.
 [[nodiscard]] Result<std::uint32_t> wait_child(const ChildProcess& child);
@@ -36,7 +38,10 @@ void release_child(ChildProcess& child);
 
 // Parts of spawn_child, exposed for tests.
 [[nodiscard]] Result<std::u16string> to_application_name(const NativePath& program);
-[[nodiscard]] Result<UniqueHandle> prepare_std_handle(StreamChoice choice, DWORD std_id);
+// A stream's inheritable handle as it chose; `log` is the runtime's log for a stream that
+// chooses it (without one, or without a copy of it, such a stream gets the null device).
+[[nodiscard]] Result<UniqueHandle> prepare_std_handle(StreamChoice choice, DWORD std_id,
+                                                      HANDLE log = nullptr);
 [[nodiscard]] bool is_batch_file(std::u16string_view full_path);
 
 }  // namespace tovarn

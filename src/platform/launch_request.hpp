@@ -16,6 +16,7 @@ namespace tovarn {
 enum class StreamChoice {
     Inherit,  // the launcher's own standard handle for that stream
     Null,     // a handle on the null device
+    Log,      // a copy of the runtime's log (runtime_log.hpp) when it is open, else as Null
 };
 
 // Console control for a launcher that shares its console with the runtime. `install` is

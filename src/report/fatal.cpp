@@ -30,9 +30,11 @@ std::atomic<bool> nested_failure{false};
     const BacktraceMode mode = current_backtrace_mode();
     if (is_reporting_thread()) end_nested_failure(text, position);
     const DWORD thread_id = GetCurrentThreadId();
+    const HeaderFields header{current_thread_name(), thread_id, position, text};
+    const ReportTap* const tap = report_tap;
     {
         ReportingScope reporting;
-        write_header_block(write_report, {current_thread_name(), thread_id, position, text});
+        write_header_block(write_report, header);
         static const void* const machinery[] = {
             reinterpret_cast<const void*>(&fail_fatal),
             reinterpret_cast<const void*>(&fail_missing_value),
@@ -40,11 +42,13 @@ std::atomic<bool> nested_failure{false};
             reinterpret_cast<const void*>(&report_internal_failure),
             reinterpret_cast<const void*>(&fail_internal),
         };
-        write_tail(write_report, mode, report_state(),
+        // With a tap, each piece of the tail reaches it on its way to standard error.
+        write_tail(tap != nullptr ? tap->tail : write_report, mode, report_state(),
                    [](ReportWriter write, BacktraceMode tail_mode) {
                        write_backtrace(write, tail_mode, machinery);
                    });
     }
+    if (tap != nullptr) tap->reported(header, mode);
     // The report is complete; unwinding to the entry frame releases what the run holds.
     throw FatalFailure{};
 }

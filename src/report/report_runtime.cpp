@@ -43,6 +43,8 @@ BacktraceMode read_backtrace_variable()
 
 }  // namespace
 
+const ReportTap* report_tap = nullptr;
+
 ReportingScope::ReportingScope() : holds_lock_(reporting_thread.load() != GetCurrentThreadId())
 {
     if (!holds_lock_) return;

@@ -39,4 +39,20 @@ void record_main_thread();
 // One write-all of report bytes to standard error.
 [[nodiscard]] Result<void> write_report(std::string_view bytes);
 
+// Where a copy of each fatal failure's report goes besides standard error, for a release
+// that shows it in a message box or appends it to the runtime's log (visible_run.hpp). On
+// the failing thread, `tail` writes each write-all of the tail (the note line or a
+// backtrace) in place of write_report, which it calls with the same bytes and whose result
+// it gives; then `reported` is given the header's fields once the report is complete, before
+// the run unwinds. Neither may raise a fatal failure.
+struct ReportTap {
+    Result<void> (*tail)(std::string_view bytes);
+    void (*reported)(const HeaderFields& header, BacktraceMode mode);
+};
+
+// The installed tap: none (null) until a release's run installs one when it begins, and
+// again once it has ended. Only such a release's image writes it, so any other image reads a
+// null that the link folds away.
+extern const ReportTap* report_tap;
+
 }  // namespace tovarn

@@ -119,6 +119,10 @@ set(default_TOVARN_FORWARD_ARGUMENTS "OFF")
 set(default_TOVARN_CONSOLE "OFF")
 set(default_TOVARN_EXIT_STATUS "zero")
 set(default_TOVARN_RESTART_EXIT_CODE "")
+set(default_TOVARN_FAILURE_DIALOG "OFF")
+set(default_TOVARN_FAILURE_TEXT "")
+set(default_TOVARN_RUNTIME_MISSING_TEXT "")
+set(default_TOVARN_RUNTIME_LOG_LIMIT "10 MiB")
 
 # A line of an initial-cache script that sets <variable> to <value>, whatever it holds.
 function(cache_line out variable value)
@@ -334,6 +338,29 @@ foreach(code "-1" "+1" "075" "1.5" "1e3" "0x" "0xG1" "x75" "seven" "7 5")
 endforeach()
 refused(TOVARN_RESTART_EXIT_CODE " 75" "starts with white space")
 refused(TOVARN_RESTART_EXIT_CODE "75 " "ends with white space" ON_COMMAND_LINE)
+# --- The message boxes and the log's limit ----------------------------------------------
+refused(TOVARN_FAILURE_DIALOG "sometimes" "is not a boolean: ON/OFF, TRUE/FALSE, YES/NO, Y/N or 1/0")
+refused(TOVARN_FAILURE_DIALOG "" "is not a boolean: ON/OFF, TRUE/FALSE, YES/NO, Y/N or 1/0")
+# One line of text each: a line break would end the generated source's line.
+refused(TOVARN_FAILURE_TEXT "Zainstaluj ponownie.\nPomoc: example.org" "holds a control character"
+    SHOWN "Zainstaluj ponownie.<U+000A>Pomoc: example.org")
+refused(TOVARN_FAILURE_TEXT "Pomoc: example.org " "ends with white space")
+refused(TOVARN_RUNTIME_MISSING_TEXT "${ideographic_space}Brak Javy" "starts with white space" SHOWN "<U+3000>Brak Javy")
+refused(TOVARN_RUNTIME_MISSING_TEXT "Brak ${not_utf8}Javy" "is not UTF-8 text")
+set(not_a_size "is not a size: a whole number and B, KiB, MiB, GiB, kB, MB or GB, such as 10 MiB")
+foreach(size "10" "MiB" "10 mib" "10 KB" "1.5 MiB" "-1 MiB" "10  MiB" "0x10 MiB" "10 TiB" "")
+    refused(TOVARN_RUNTIME_LOG_LIMIT "${size}" "${not_a_size}")
+endforeach()
+refused(TOVARN_RUNTIME_LOG_LIMIT "10 MiB " "ends with white space" ON_COMMAND_LINE)
+refused(TOVARN_RUNTIME_LOG_LIMIT "0 B" "is 0: the log would be set aside at every start")
+refused(TOVARN_RUNTIME_LOG_LIMIT "000 GiB" "is 0: the log would be set aside at every start")
+refused(TOVARN_RUNTIME_LOG_LIMIT "1025 GiB" "is more than 1 TiB")
+refused(TOVARN_RUNTIME_LOG_LIMIT "1099511627777 B" "is more than 1 TiB")
+refused(TOVARN_RUNTIME_LOG_LIMIT "99999999999999999999 kB" "is more than 1 TiB")
+# The console launcher's own output streams are the runtime's: it keeps no log of them.
+refused(TOVARN_RUNTIME_LOG "{app}\\zolw.log"
+    "is for the windowed launcher: the console launcher (TOVARN_CONSOLE) hands its own output streams to the runtime"
+    WITH TOVARN_CONSOLE ON)
 
 # --- Runtime options --------------------------------------------------------------------
 refused(TOVARN_RUNTIME_OPTIONS "Xmx512m" "does not start with -")
@@ -611,6 +638,29 @@ function(accepted group)
         set(failures "${failures}" PARENT_SCOPE)
     endif()
 endfunction()
+
+accepted("the message boxes and the log at the edge"
+    "TOVARN_FAILURE_DIALOG=yes"
+    "TOVARN_FAILURE_TEXT=Zainstaluj \"Żółw\" ponownie; {app} & \\\\serwer 🐢"
+    "TOVARN_RUNTIME_MISSING_TEXT=Brak środowiska Java."
+    "TOVARN_RUNTIME_LOG={env:LOCALAPPDATA}\\Żółw\\{{x}}.log"
+    "TOVARN_RUNTIME_LOG_LIMIT=1099511627776 B")
+# The limit reaches the settings in bytes, and the texts as they were given.
+set(settings_source ${accepted_folder}/build/generated/release_settings.cpp)
+if(EXISTS ${settings_source})
+    file(READ ${settings_source} generated)
+    foreach(expected ".runtime_log_limit = 1099511627776u,"
+            ".failure_text = u\"Zainstaluj \\\"Żółw\\\" ponownie; {app} & \\\\\\\\serwer 🐢\","
+            ".runtime_log = u\"{env:LOCALAPPDATA}\\\\Żółw\\\\{{x}}.log\","
+            ".runtime_stdout = StreamChoice::Log," ".runtime_stderr = StreamChoice::Log,")
+        string(FIND "${generated}" "${expected}" at)
+        if(at LESS 0)
+            string(APPEND failures "\n${settings_source} does not hold ${expected}:\n${generated}")
+        endif()
+    endforeach()
+else()
+    string(APPEND failures "\nno settings source ${settings_source} for the message boxes and the log")
+endif()
 
 accepted("values at the edge"
     "TOVARN_VERSION=65535.010.0.0"

@@ -86,7 +86,7 @@ set(known "a template knows {app}, {env:NAME}, {{ and }}")
 set(absolute "cannot give an absolute path: start it with {app}, {env:NAME}, a drive and \\ or \\\\server\\share")
 
 # --- The braces, in each input that holds templates -------------------------------------
-foreach(variable TOVARN_RUNTIME_OPTIONS TOVARN_USER_OPTIONS_FILES TOVARN_WORKING_FOLDER)
+foreach(variable TOVARN_RUNTIME_OPTIONS TOVARN_USER_OPTIONS_FILES TOVARN_WORKING_FOLDER TOVARN_RUNTIME_LOG)
     if(variable STREQUAL "TOVARN_RUNTIME_OPTIONS")
         set(start "-Dx=")
     else()
@@ -121,7 +121,7 @@ foreach(pair "-{env:OPTION}|-cp" "--{env:OPTION}|--class-path" "-c{env:X}|-cp" "
 endforeach()
 
 # --- Paths that cannot be absolute ------------------------------------------------------
-foreach(variable TOVARN_USER_OPTIONS_FILES TOVARN_WORKING_FOLDER)
+foreach(variable TOVARN_USER_OPTIONS_FILES TOVARN_WORKING_FOLDER TOVARN_RUNTIME_LOG)
     foreach(value "app.options" "conf\\{app}" "C:{env:X}" "C:relative" "\\rooted" "{{app}}" ".\\{env:X}")
         refused(${variable} "${value}" "${value}" "${absolute}")
     endforeach()
@@ -133,13 +133,32 @@ refused(TOVARN_USER_OPTIONS_FILES " {app}\\a.options" " {app}\\a.options" "start
 string(ASCII 10 line_feed)
 refused(TOVARN_WORKING_FOLDER "{app}${line_feed}x" "{app}<U+000A>x" "holds a control character")
 
+# --- The log: a path that names a file --------------------------------------------------
+foreach(value "{app}\\logs\\" "C:/logs/" "{env:LOGS}\\")
+    refused(TOVARN_RUNTIME_LOG "${value}" "${value}" "ends with a separator and names a folder: give the log file's name after it")
+endforeach()
+refused(TOVARN_RUNTIME_LOG "{app}" "{app}"
+    "ends with {app}, the launcher's folder: give the log file's name after it, as in {app}\\runtime.log")
+refused(TOVARN_RUNTIME_LOG "{app}\\zolw.log." "{app}\\zolw.log." "ends with a dot or a space, which Windows drops from a file name")
+foreach(pair "{app}\\NUL|NUL|NUL" "{app}\\logs\\con.log|con.log|CON" "C:\\Aux\\zolw.log|Aux|AUX"
+        "{env:X}\\COM1 .log|COM1 .log|COM1" "{app}\\LPT²|LPT²|LPT²" "{app}\\conout$.txt|conout$.txt|CONOUT$"
+        "{app}\\prn.{env:X}|prn.{env:X}|PRN" "{app}\\CON.{{x}}|CON.{{x}}|CON")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 value)
+    list(GET pair 1 component)
+    list(GET pair 2 device)
+    refused(TOVARN_RUNTIME_LOG "${value}" "${value}"
+        "goes through ${component}, which Windows takes for the device ${device}, not a file")
+endforeach()
+
 message(STATUS "${case_number} refused templates")
 
 # --- Templates at the edge of what is allowed -------------------------------------------
 configure_with(status error
     "TOVARN_RUNTIME_OPTIONS=-Xmx{env:HEAP};-Dx={{a}};-D{{={env:X};-Dapp.home={app};-m{{x}};-X{env:X}"
     "TOVARN_USER_OPTIONS_FILES={app}\\a.options;{env:ProgramFiles(x86)}\\Zolw\\b.options;\\\\srv\\share\\{env:USERNAME}.options;//srv/share/c.options;C:/d.options;\\\\?\\C:\\e.options"
-    "TOVARN_WORKING_FOLDER={env:A B}\\Zażółć {{x}}")
+    "TOVARN_WORKING_FOLDER={env:A B}\\Zażółć {{x}}"
+    "TOVARN_RUNTIME_LOG={env:LOCALAPPDATA}\\CONSOLE\\com10.log.{{1}}")
 if(NOT status EQUAL 0)
     string(APPEND failures "\ntemplates at the edge were refused:\n${error}")
 endif()

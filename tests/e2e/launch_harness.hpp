@@ -377,6 +377,10 @@ struct Launch {
     // Started suspended, placed in a job of its own, then let run.
     bool in_job = false;
     std::wstring current_dir;  // empty: the test's own
+    std::wstring desktop;      // the window station and desktop; empty: the test's own
+    // Left suspended for the test to let go (ResumeThread on Running::thread), so that
+    // several launches can start at the same moment.
+    bool suspended = false;
     // Further creation flags (CREATE_NO_WINDOW gives a console launcher a console of its
     // own without a window); and whether the handles above are passed at all
     // (STARTF_USESTDHANDLES): without them a console launcher has its console's.
@@ -457,9 +461,11 @@ inline Started start_once(const std::wstring& launcher, const Launch& launch)
         startup.hStdOutput = launch.stdout_handle;
         startup.hStdError = err.write.get();
     }
+    std::wstring desktop = launch.desktop;
+    if (!desktop.empty()) startup.lpDesktop = desktop.data();
     PROCESS_INFORMATION info{};
-    const DWORD flags =
-        CREATE_UNICODE_ENVIRONMENT | launch.creation_flags | (launch.in_job ? CREATE_SUSPENDED : 0);
+    const DWORD flags = CREATE_UNICODE_ENVIRONMENT | launch.creation_flags |
+                        (launch.in_job || launch.suspended ? CREATE_SUSPENDED : 0);
     if (!CreateProcessW(name.c_str(), command_line.data(), nullptr, nullptr, TRUE, flags, block.data(),
                         launch.current_dir.empty() ? nullptr : launch.current_dir.c_str(), &startup, &info)) {
         started.creation_error = GetLastError();
@@ -476,7 +482,7 @@ inline Started start_once(const std::wstring& launcher, const Launch& launch)
         if (!AssignProcessToJobObject(started.job->get(), info.hProcess)) {
             ADD_FAILURE() << "cannot place the launcher in its job: error " << GetLastError();
         }
-        ResumeThread(info.hThread);
+        if (!launch.suspended) ResumeThread(info.hThread);
     }
     return started;
 }

@@ -39,6 +39,22 @@ inline std::string pattern_part(bool error_stream, int part)
 }
 inline std::string output_pattern(bool error_stream) { return pattern_part(error_stream, 0) + pattern_part(error_stream, 1); }
 
+// The variable whose value the stand-in reads as control lines after control.txt, each
+// separated by a ;, so that two launches of one folder can behave apart.
+inline constexpr wchar_t control_variable[] = L"TOVARN_STAND_IN_CONTROL";
+
+// The line that the stand-in's "write" step writes as its line number `index` (counted from
+// 0 for each stand-in), with the launch's tag: the even ones to standard output, with a
+// carriage return before their line feed, the odd ones to standard error, UTF-8 both.
+inline std::string stand_in_output_line(std::string_view tag, unsigned index)
+{
+    std::string line(tag);
+    line += index % 2 == 0 ? " out " : " err ";
+    line += std::to_string(index);
+    line += index % 2 == 0 ? ": za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87\r\n" : ": g\xc4\x99\xc5\x9bl\xc4\x85\n";
+    return line;
+}
+
 // Field tags.
 inline constexpr char tag_command_line[] = "CMDL";   // GetCommandLineW, without terminator
 inline constexpr char tag_environment[] = "ENVB";    // the whole block, final NUL pair included

@@ -7,16 +7,23 @@
 // runs.txt): its raw command line, its whole environment block, what its
 // three standard handles are, the processes on its console, its current folder, its own
 // path and process id. Then it behaves as control.txt beside itself tells it, one
-// "key=value" a line, every key optional:
+// "key=value" a line, every key optional, and then as the variable TOVARN_STAND_IN_CONTROL
+// tells it, the same lines separated by ; (a key given in both takes the variable's value):
 //
 //   ctrl=N         before recording, handle every console control event by exiting with
 //                  code N at once
 //   stdin=line     read standard input up to and including the first line feed (or its
 //                  end) before recording, and record those bytes
+//   record=NAME    record into NAME beside itself instead of record.bin
 //   stdin=echo     after recording, copy standard input to standard output to its end
 //   write=pattern  after recording, write the pattern of record.hpp to standard output and
 //                  standard error (before an echo)
 //   signal=NAME    after recording, set the named event NAME (created if need be)
+//   tag=TEXT       the tag of the lines that the script writes (default: none)
+//   script=STEPS   then take the steps, separated by commas: wait:NAME waits until the
+//                  named event is set, set:NAME sets it, write:N writes the next N lines
+//                  of stand_in_output_line (record.hpp), each with a WriteFile of its own,
+//                  to standard output and standard error by turns
 //   wait=NAME      then wait until the named event NAME is set
 //   delay=MS       then sleep MS milliseconds
 //   vanish=yes     then rename its own program file, so that it cannot be started again
@@ -76,10 +83,11 @@ bool read_whole_file(const std::wstring& path, std::string& bytes)
     return true;
 }
 
-// Written under a temporary name and then renamed, so that a reader never sees half.
+// Written under a temporary name and then renamed, so that a reader never sees half. The
+// name is the process's own, for stand-ins that two launches start from one folder.
 void write_whole_file(const std::wstring& path, std::string_view bytes)
 {
-    const std::wstring partial = path + L".partial";
+    const std::wstring partial = path + L"." + std::to_wstring(GetCurrentProcessId()) + L".partial";
     HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) ExitProcess(90);
     DWORD written = 0;
@@ -91,11 +99,14 @@ void write_whole_file(const std::wstring& path, std::string_view bytes)
 
 struct Control {
     bool read_line = false;
+    std::wstring record = record_file_name;
     bool echo_input = false;
     bool write_pattern = false;
     bool vanish = false;
     std::optional<UINT> ctrl_exit;
     std::wstring signal;
+    std::string tag;
+    std::string script;
     std::wstring wait;
     DWORD delay_ms = 0;
     std::vector<UINT> exit_codes;
@@ -105,14 +116,11 @@ UINT number(const std::string& text) { return static_cast<UINT>(std::strtoul(tex
 
 std::wstring widen_ascii(std::string_view text) { return std::wstring(text.begin(), text.end()); }
 
-Control read_control()
+void read_control_lines(Control& control, std::string_view text, char separator)
 {
-    Control control;
-    std::string text;
-    if (!read_whole_file(beside_self(control_file_name), text)) return control;
     std::string_view rest = text;
     while (!rest.empty()) {
-        std::size_t end = rest.find('\n');
+        std::size_t end = rest.find(separator);
         std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -136,8 +144,58 @@ Control read_control()
                 at = comma + 1;
             }
         }
+        else if (key == "record") control.record = widen_ascii(value);
+        else if (key == "tag") control.tag = value;
+        else if (key == "script") control.script = value;
     }
+}
+
+Control read_control()
+{
+    Control control;
+    std::string text;
+    if (read_whole_file(beside_self(control_file_name), text)) read_control_lines(control, text, '\n');
+    wchar_t value[4096];
+    const DWORD size = GetEnvironmentVariableW(control_variable, value, 4096);
+    // ASCII, as every control line is.
+    if (size > 0 && size < 4096) read_control_lines(control, std::string(value, value + size), ';');
     return control;
+}
+
+// The steps of script=; gives the exit code for a step that fails.
+int run_script(const Control& control)
+{
+    std::string_view rest = control.script;
+    unsigned written = 0;
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view step = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        const std::size_t colon = step.find(':');
+        const std::string_view verb = step.substr(0, colon);
+        const std::string argument(colon == std::string_view::npos ? std::string_view() : step.substr(colon + 1));
+        if (verb == "wait" || verb == "set") {
+            HANDLE event = CreateEventW(nullptr, TRUE, FALSE, widen_ascii(argument).c_str());
+            if (event == nullptr) return 95;
+            if (verb == "wait") WaitForSingleObject(event, INFINITE);
+            else SetEvent(event);
+            CloseHandle(event);
+        } else if (verb == "write") {
+            const unsigned count = static_cast<unsigned>(std::strtoul(argument.c_str(), nullptr, 10));
+            for (unsigned i = 0; i < count; ++i, ++written) {
+                const std::string line = stand_in_output_line(control.tag, written);
+                HANDLE stream = GetStdHandle(written % 2 == 0 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+                DWORD done = 0;
+                if (!WriteFile(stream, line.data(), static_cast<DWORD>(line.size()), &done, nullptr) ||
+                    done != line.size()) {
+                    return 96;
+                }
+            }
+        } else {
+            return 97;
+        }
+    }
+    return 0;
 }
 
 std::wstring object_name(HANDLE handle)
@@ -284,7 +342,7 @@ int record_and_behave()
     append_field(record, tag_stderr, std::wstring_view(describe_handle(GetStdHandle(STD_ERROR_HANDLE))));
     append_field(record, tag_console, std::string_view(console_processes()));
     if (control.read_line) append_field(record, tag_stdin_line, std::string_view(read_stdin_line()));
-    write_whole_file(beside_self(record_file_name), record);
+    write_whole_file(beside_self(control.record), record);
     write_whole_file(beside_self(L"record-" + std::to_wstring(start) + L".bin"), record);
 
     if (control.write_pattern) {
@@ -301,6 +359,7 @@ int record_and_behave()
         SetEvent(event);
         CloseHandle(event);
     }
+    if (const int failed = run_script(control); failed != 0) return failed;
     if (!control.wait.empty()) {
         HANDLE event = CreateEventW(nullptr, TRUE, FALSE, control.wait.c_str());
         if (event == nullptr) return 94;

@@ -439,10 +439,15 @@ TEST_F(VersionBlock, TranslationIsLanguageNeutralUtf16) {
 // build checks that the figure is still its own, within a little, so that it moves with the
 // launcher and carries the configured builds' budget with it: a configured build's image
 // without its resource section may be up to 8 KiB larger, whatever its icon.
+// A release that shows message boxes or keeps the runtime's log holds their code besides:
+// 8 KiB more, as measured (the boxes and the log alone: 84,992 bytes without the resource
+// section, against the default's 76,800).
 constexpr std::size_t default_without_resources = 76'800;
 constexpr std::size_t configured_allowance = 8 * 1024;
+constexpr std::size_t visible_allowance = 8 * 1024;
 constexpr std::size_t configured_without_resources_limit =
-    default_without_resources + configured_allowance;
+    default_without_resources + configured_allowance +
+    (configured::visible ? visible_allowance : 0);
 constexpr std::size_t default_image_limit = 100 * 1024;
 // How far the default image may fall below the recorded figure before the figure must be
 // lowered to keep the configured builds' budget tight.
@@ -492,7 +497,8 @@ TEST(Size, StaysWithinTheBudgets)
 
     EXPECT_LE(without_resources, configured_without_resources_limit)
         << "the image without its resource section exceeds the default's ("
-        << bytes(default_without_resources) << ") by more than " << bytes(configured_allowance);
+        << bytes(default_without_resources) << ") by more than "
+        << bytes(configured_without_resources_limit - default_without_resources);
     if (!configured::default_inputs) return;
     EXPECT_LE(image, default_image_limit) << "the default image exceeds 100 KiB";
     EXPECT_LE(without_resources, default_without_resources)

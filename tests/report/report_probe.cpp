@@ -14,6 +14,7 @@
 #include "report/entry.hpp"
 #include "report/fatal.hpp"
 #include "run_sequence.hpp"
+#include "visible_run.hpp"
 
 namespace tovarn {
 namespace {
@@ -150,8 +151,64 @@ HMODULE WINAPI no_library(LPCWSTR, HANDLE, DWORD)
     return nullptr;
 }
 
+// A failure box whose user32 is a stand-in: every box shown says so on standard output, and
+// is dismissed at once. The station is a visible one.
+HMODULE const boxes_module = reinterpret_cast<HMODULE>(0x7ab00000);
+HWINSTA WINAPI visible_station() { return reinterpret_cast<HWINSTA>(0x7ab00010); }
+BOOL WINAPI station_flags(HANDLE, int, PVOID information, DWORD, LPDWORD)
+{
+    static_cast<USEROBJECTFLAGS*>(information)->dwFlags = WSF_VISIBLE;
+    return TRUE;
+}
+int WINAPI box_to_output(HWND, LPCWSTR, LPCWSTR, UINT)
+{
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "a box\n", 6, &written, nullptr);
+    return IDOK;
+}
+HMODULE WINAPI boxes_library(LPCWSTR, HANDLE, DWORD) { return boxes_module; }
+FARPROC WINAPI boxes_function(HMODULE module, LPCSTR name)
+{
+    if (module != boxes_module) return GetProcAddress(module, name);
+    const std::string_view wanted = name;
+    if (wanted == "GetProcessWindowStation") return reinterpret_cast<FARPROC>(&visible_station);
+    if (wanted == "GetUserObjectInformationW") return reinterpret_cast<FARPROC>(&station_flags);
+    if (wanted == "MessageBoxW") return reinterpret_cast<FARPROC>(&box_to_output);
+    return nullptr;
+}
+constexpr VisibleSettings failure_box{.product_name = u"Żółw Edytor", .failure_dialog = true, .run = &visible_run};
+
+// The run with the failure box, its launcher located by `locate`.
+int boxed(Result<NativePath> (*locate)())
+{
+    system_calls.LoadLibraryExW = boxes_library;
+    system_calls.GetProcAddress = boxes_function;
+    return run_guarded([locate] {
+        run_sequence(locate, [](const NativePath&) { return false; }, LaunchSettings{.visible = &failure_box});
+    });
+}
+
 int run(std::string_view scenario)
 {
+    // The failure box's run, ending in a report (the box comes), or in a way that does not
+    // unwind (no box can come): a nested failure, memory that cannot be had, a stack overflow.
+    if (scenario == "boxed-report") return boxed([]() -> Result<NativePath> { return NativePath{}; });
+    if (scenario == "boxed-nested") {
+        use_fake_console(true);
+        return boxed([]() -> Result<NativePath> { return NativePath{}; });
+    }
+    if (scenario == "boxed-allocation") {
+        return boxed([]() -> Result<NativePath> {
+            allocation_sink = ::operator new(huge_request);
+            return NativePath{};
+        });
+    }
+    if (scenario == "boxed-stack-overflow") {
+        return boxed([]() -> Result<NativePath> {
+            recursion_sink = overflow_stack(0);
+            return NativePath{};
+        });
+    }
     if (scenario == "missing-parent") return run_guarded(missing_parent);
     if (scenario == "operation") {
         return run_guarded([] {

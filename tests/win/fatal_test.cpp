@@ -476,6 +476,34 @@ TEST(FatalReport, StackOverflowWritesItsLine)
     std::printf("stack overflow: exit status 0x%08lX\n", static_cast<unsigned long>(child.exit_code));
 }
 
+// With the failure box, only an ending that unwinds shows it: not a nested failure, not memory
+// that cannot be had (both fail fast), not a stack overflow. The probe's box stands in for
+// user32 and says on standard output that it came.
+TEST(FatalReport, TheFailureBoxComesOnlyForAReport)
+{
+    struct Case {
+        const char* scenario;
+        bool box;
+        std::optional<DWORD> status;  // nothing: the stack overflow's, whatever it is here
+    };
+    const Case cases[] = {
+        {"boxed-report", true, 101u},
+        {"boxed-nested", false, fail_fast_status},
+        {"boxed-allocation", false, fail_fast_status},
+        {"boxed-stack-overflow", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        const ChildOutcome child = run_probe(c.scenario, std::nullopt);
+        EXPECT_EQ(child.output, c.box ? "a box\n" : "") << child.error;
+        if (c.status) {
+            EXPECT_EQ(child.exit_code, *c.status) << child.error;
+        } else {
+            EXPECT_NE(child.exit_code, 101u);
+        }
+    }
+}
+
 // Tells Wine to prefer a library found beside one program (by its file name) over its
 // own, as Windows does with any library that is not a known system one.
 class PreferLibraryBeside {

@@ -1,0 +1,728 @@
+// What a release makes visible, at the seam: the message box's rule (user32 from the system
+// folder only, and a box only on a window station someone can see), the run with settings of
+// the test's own up to a replaced CreateProcessW (which box comes when, what it says, what
+// standard error gets), and the runtime's log on real files (folders made, run markers,
+// setting aside, the places where no log can be kept), with kernel32's and user32's
+// functions handed out by a replaced GetProcAddress where a test needs one of its own.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/system_calls.hpp"
+#include "base/unique_handle.hpp"
+#include "base/win32.hpp"
+#include "platform/executable_path.hpp"
+#include "platform/message_box.hpp"
+#include "platform/runtime_log.hpp"
+#include "platform/runtime_log_text.hpp"
+#include "report/describe.hpp"
+#include "report/entry.hpp"
+#include "report/report_runtime.hpp"
+#include "report/system_message.hpp"
+#include "run_sequence.hpp"
+#include "seam.hpp"
+#include "visible_run.hpp"
+
+namespace tovarn {
+namespace {
+
+using testing::ScopedCall;
+
+const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
+std::u16string temp_folder()
+{
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+    return std::u16string(reinterpret_cast<const char16_t*>(temp), n);
+}
+
+std::string read_bytes(const std::u16string& path)
+{
+    HANDLE file = CreateFileW(wide(u"\\\\?\\" + path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<none>";
+    std::string bytes;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+void write_bytes(const std::u16string& path, std::string_view bytes)
+{
+    HANDLE file = CreateFileW(wide(u"\\\\?\\" + path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    CloseHandle(file);
+}
+
+// Removes a folder and everything in it, through verbatim names (any length).
+void remove_tree(const std::u16string& folder)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW(wide(u"\\\\?\\" + folder + u"\\*"), &data);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::u16string name = reinterpret_cast<const char16_t*>(data.cFileName);
+            if (name == u"." || name == u"..") continue;
+            const std::u16string path = folder + u"\\" + name;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) remove_tree(path);
+            else DeleteFileW(wide(u"\\\\?\\" + path));
+        } while (FindNextFileW(search, &data));
+        FindClose(search);
+    }
+    RemoveDirectoryW(wide(u"\\\\?\\" + folder));
+}
+
+// ---------------------------------------------------------------------------------------
+// Functions handed out by name: user32's, for a user32 that is never loaded, and kernel32's
+// where a test replaces one
+
+HMODULE const fake_user32 = reinterpret_cast<HMODULE>(0x7ab00000);
+HWINSTA const fake_station = reinterpret_cast<HWINSTA>(0x7ab00010);
+
+struct Screen {
+    bool user32_loads = true;
+    bool has_station = true;
+    bool flags_readable = true;
+    DWORD station_flags = WSF_VISIBLE;
+    std::optional<std::string> missing_function;  // a user32 export that is not there
+    int box_result = IDOK;
+
+    // What was asked.
+    int loads = 0;
+    std::u16string loaded_name;
+    HANDLE loaded_file = nullptr;
+    DWORD load_flags = 0;
+    struct Shown {
+        HWND owner;
+        std::u16string text;
+        std::u16string title;
+        UINT type;
+        std::string reported_by_then;  // what standard error held when the box came
+    };
+    std::vector<Shown> boxes;
+};
+Screen* screen = nullptr;
+std::map<std::string, FARPROC>* kernel32_overrides = nullptr;
+decltype(system_calls.GetProcAddress) real_lookup = nullptr;
+std::string (*reported_so_far)() = nullptr;
+
+HMODULE WINAPI loading(LPCWSTR name, HANDLE file, DWORD flags)
+{
+    ++screen->loads;
+    screen->loaded_name = reinterpret_cast<const char16_t*>(name);
+    screen->loaded_file = file;
+    screen->load_flags = flags;
+    if (!screen->user32_loads) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    return fake_user32;
+}
+
+HWINSTA WINAPI station_of_process() { return screen->has_station ? fake_station : nullptr; }
+
+BOOL WINAPI object_information(HANDLE object, int index, PVOID information, DWORD length, LPDWORD needed)
+{
+    if (object != fake_station || index != UOI_FLAGS || length < sizeof(USEROBJECTFLAGS) || !screen->flags_readable) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    USEROBJECTFLAGS flags{};
+    flags.dwFlags = screen->station_flags;
+    std::memcpy(information, &flags, sizeof flags);
+    if (needed != nullptr) *needed = sizeof flags;
+    return TRUE;
+}
+
+int WINAPI message_box(HWND owner, LPCWSTR text, LPCWSTR title, UINT type)
+{
+    screen->boxes.push_back({owner, reinterpret_cast<const char16_t*>(text), reinterpret_cast<const char16_t*>(title),
+                             type, reported_so_far != nullptr ? reported_so_far() : ""});
+    return screen->box_result;
+}
+
+FARPROC WINAPI lookup(HMODULE module, LPCSTR name)
+{
+    if (module == fake_user32) {
+        if (screen->missing_function == name) return nullptr;
+        const std::string wanted = name;
+        if (wanted == "GetProcessWindowStation") return reinterpret_cast<FARPROC>(&station_of_process);
+        if (wanted == "GetUserObjectInformationW") return reinterpret_cast<FARPROC>(&object_information);
+        if (wanted == "MessageBoxW") return reinterpret_cast<FARPROC>(&message_box);
+        return nullptr;
+    }
+    if (kernel32_overrides != nullptr) {
+        if (auto found = kernel32_overrides->find(name); found != kernel32_overrides->end()) return found->second;
+    }
+    return real_lookup(module, name);
+}
+
+// A test's screen and its replaced calls, for as long as it lives.
+class ScreenScope {
+public:
+    ScreenScope()
+    {
+        screen = &screen_;
+        kernel32_overrides = &overrides_;
+        real_lookup = lookup_.real();
+    }
+    ~ScreenScope()
+    {
+        screen = nullptr;
+        kernel32_overrides = nullptr;
+    }
+    Screen screen_;
+    std::map<std::string, FARPROC> overrides_;
+
+private:
+    ScopedCall<decltype(system_calls.LoadLibraryExW)> load_{system_calls.LoadLibraryExW, loading};
+    ScopedCall<decltype(system_calls.GetProcAddress)> lookup_{system_calls.GetProcAddress, lookup};
+};
+
+// ---------------------------------------------------------------------------------------
+// The message box's rule
+
+TEST(MessageBoxRule, ShownOnlyWhereSomeoneCanSeeItAndOnlyWhenItCanBe)
+{
+    struct Case {
+        const char* what;
+        Screen screen;
+        bool asked;  // MessageBoxW called
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a visible station", {}, true, true},
+        {"a visible station among other flags", {.station_flags = WSF_VISIBLE | 0x100}, true, true},
+        {"a station nobody sees", {.station_flags = 0}, false, false},
+        {"other flags but not visible", {.station_flags = 0x100}, false, false},
+        {"the station's flags cannot be read", {.flags_readable = false}, false, false},
+        {"no station at all", {.has_station = false}, false, false},
+        {"user32 not loaded", {.user32_loads = false}, false, false},
+        {"no GetProcessWindowStation", {.missing_function = "GetProcessWindowStation"}, false, false},
+        {"no GetUserObjectInformationW", {.missing_function = "GetUserObjectInformationW"}, false, false},
+        {"no MessageBoxW", {.missing_function = "MessageBoxW"}, false, false},
+        {"the box cannot be made", {.box_result = 0}, true, false},
+        {"no display (Wine)", {.box_result = -1}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenScope scope;
+        scope.screen_ = c.screen;
+        EXPECT_EQ(show_message_box(u"Żółw Edytor", u"Coś poszło nie tak.\nLinia druga"), c.shown);
+        // From the system folder, by name, never from the launcher's own.
+        EXPECT_EQ(scope.screen_.loads, 1);
+        EXPECT_EQ(scope.screen_.loaded_name, u"user32.dll");
+        EXPECT_EQ(scope.screen_.loaded_file, nullptr);
+        EXPECT_EQ(scope.screen_.load_flags, static_cast<DWORD>(LOAD_LIBRARY_SEARCH_SYSTEM32));
+        ASSERT_EQ(scope.screen_.boxes.size(), c.asked ? 1u : 0u);
+        if (!c.asked) continue;
+        const Screen::Shown& box = scope.screen_.boxes.front();
+        EXPECT_EQ(box.owner, nullptr);
+        EXPECT_EQ(box.title, u"Żółw Edytor");
+        EXPECT_EQ(box.text, u"Coś poszło nie tak.\nLinia druga");
+        EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONERROR | MB_SETFOREGROUND));
+    }
+}
+
+TEST(FailureNoticeText, TheReleasesTextABlankLineAndTheReportsLines)
+{
+    struct Case {
+        const char* what;
+        std::u16string_view release_text;
+        std::string_view report;
+        std::u16string_view text;
+    };
+    const Case cases[] = {
+        {"a text", u"Zainstaluj ponownie.", "\nthread 'main' (7) failed at src\\main:40:10:\nNie udało się\n",
+         u"Zainstaluj ponownie.\n\nthread 'main' (7) failed at src\\main:40:10:\nNie udało się"},
+        {"no text: the report from its first line", u"", "\nthread 'main' (7) failed at x:1:1:\nŻółw\n",
+         u"thread 'main' (7) failed at x:1:1:\nŻółw"},
+        {"a backtrace stays", u"T", "\nhead\ntext\nstack backtrace:\n  frame 0: a\nnote: full\n",
+         u"T\n\nhead\ntext\nstack backtrace:\n  frame 0: a\nnote: full"},
+        {"beyond the Basic Multilingual Plane", u"🐢", "\n🐢 \\u{a0}\n", u"🐢\n\n🐢 \\u{a0}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(failure_notice_text(c.release_text, c.report), c.text);
+    }
+}
+
+TEST(RuntimeLogPath, TheTemplateExpandedWhenItGivesAnAbsolutePath)
+{
+    const NativePath launcher{u"C:\\Apps\\Żółw\\Zolw.exe"};
+    const auto variables = [](std::u16string_view name) -> std::optional<std::u16string> {
+        if (name == u"LOCALAPPDATA") return u"C:\\Users\\Łukasz\\AppData\\Local";
+        if (name == u"EMPTY") return u"";
+        if (name == u"RELATIVE") return u"Local";
+        if (name == u"SHARE") return u"\\\\srv\\logs";
+        return std::nullopt;
+    };
+    struct Case {
+        std::u16string_view log_template;
+        std::optional<std::u16string> path;
+    };
+    const Case cases[] = {
+        {u"{app}\\logs\\zolw.log", u"C:\\Apps\\Żółw\\logs\\zolw.log"},
+        {u"{env:LOCALAPPDATA}\\Zolw\\zolw.log", u"C:\\Users\\Łukasz\\AppData\\Local\\Zolw\\zolw.log"},
+        {u"{env:SHARE}\\{{x}}.log", u"\\\\srv\\logs\\{x}.log"},
+        {u"{env:UNSET}\\zolw.log", std::nullopt},
+        {u"{env:EMPTY}\\zolw.log", std::nullopt},
+        {u"{env:RELATIVE}\\zolw.log", std::nullopt},
+        {u"D:\\logs\\zolw.log", u"D:\\logs\\zolw.log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.log_template.begin(), c.log_template.end()));
+        const std::optional<NativePath> path = runtime_log_path(c.log_template, launcher, variables);
+        ASSERT_EQ(path.has_value(), c.path.has_value());
+        if (path) EXPECT_EQ(path->units, *c.path);
+    }
+    EXPECT_EQ(runtime_log_path(u"{app}\\x.log", NativePath{u"Zolw.exe"}, variables), std::nullopt)
+        << "a launcher path without a folder";
+}
+
+// ---------------------------------------------------------------------------------------
+// The runtime's log on real files
+
+class LogFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        top_ = temp_folder() + u"tovarn-log-seam";
+        remove_tree(top_);
+        ASSERT_TRUE(CreateDirectoryW(wide(top_), nullptr));
+    }
+    void TearDown() override { remove_tree(top_); }
+
+    std::u16string top_;
+};
+
+void WINAPI fixed_local_time(LPSYSTEMTIME time)
+{
+    *time = SYSTEMTIME{};
+    time->wYear = 2026;
+    time->wMonth = 3;
+    time->wDay = 5;
+    time->wHour = 14;
+    time->wMinute = 7;
+    time->wSecond = 9;
+}
+
+std::string fixed_marker() { return run_marker({2026, 3, 5, 14, 7, 9}, GetCurrentProcessId()); }
+
+TEST_F(LogFiles, MissingFoldersAreMadeAndEachRunAppendsItsMarker)
+{
+    ScreenScope scope;
+    scope.overrides_["GetLocalTime"] = reinterpret_cast<FARPROC>(&fixed_local_time);
+    // Past MAX_PATH: the folders and the file are made through the verbatim form.
+    std::u16string deep = top_ + u"\\Dane aplikacji\\Żółw";
+    while (deep.size() < 300) deep += u"\\" + std::u16string(40, u'g');
+    const std::u16string log = deep + u"\\zolw.log";
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        UniqueFileHandle handle = open_runtime_log(NativePath{log}, 1 << 20);
+        ASSERT_TRUE(handle) << "error " << GetLastError();
+        mark_runtime_start(handle.get());
+        append_to_log(handle.get(), "run " + std::to_string(run) + "\r\n");
+        // The launcher's own handle: the runtime gets copies made for it.
+        DWORD flags = 0;
+        ASSERT_TRUE(GetHandleInformation(handle.get(), &flags));
+        EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u);
+    }
+    EXPECT_EQ(read_bytes(log), fixed_marker() + "run 1\r\n" + fixed_marker() + "run 2\r\n");
+}
+
+// The one rename the log makes: its file, renamed through the handle that measured it.
+BOOL (WINAPI* real_set_information)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD) = nullptr;
+std::u16string* racing_log = nullptr;
+
+// Another launcher sets the log aside first and starts a new one: before this one opens the
+// path to rename what it measured, or between that and its rename.
+enum class Overtaken { Not, BeforeTheOpen, BeforeTheRename };
+Overtaken overtaken = Overtaken::Not;
+
+void other_launcher_sets_it_aside()
+{
+    MoveFileExW(wide(*racing_log), wide(*racing_log + u".1"), MOVEFILE_REPLACE_EXISTING);
+    write_bytes(*racing_log, "the other launcher's new log\n");
+}
+
+BOOL WINAPI overtaken_rename(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size)
+{
+    if (overtaken == Overtaken::BeforeTheRename && kind == FileRenameInfo) other_launcher_sets_it_aside();
+    return real_set_information(file, kind, information, size);
+}
+
+HANDLE WINAPI overtaken_open(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                             DWORD disposition, DWORD flags, HANDLE model)
+{
+    if (overtaken == Overtaken::BeforeTheOpen && (access & DELETE) != 0) other_launcher_sets_it_aside();
+    return ::CreateFileW(name, access, share, security, disposition, flags, model);
+}
+
+TEST_F(LogFiles, ALogLargerThanTheLimitIsSetAsideWhole)
+{
+    ScreenScope scope;
+    scope.overrides_["GetLocalTime"] = reinterpret_cast<FARPROC>(&fixed_local_time);
+    const std::u16string log = top_ + u"\\zolw.log";
+    const std::u16string older = log + u".1";
+    const std::string big = "0123456789\n";  // 11 bytes
+    struct Case {
+        const char* what;
+        std::uint64_t limit;
+        bool older_there;
+        bool older_held;
+        Overtaken overtaken;
+        std::string log_after;
+        std::string older_after;
+    };
+    const std::string others = "the other launcher's new log\n";
+    const Case cases[] = {
+        {"over the limit", 10, false, false, Overtaken::Not, fixed_marker(), big},
+        {"at the limit", 11, false, false, Overtaken::Not, big + fixed_marker(), "<none>"},
+        {"over it, replacing an older one", 10, true, false, Overtaken::Not, fixed_marker(), big},
+        // The older one is open in a runtime that is still running: it cannot be replaced, and
+        // the log is appended to as it is.
+        {"over it, the older one held", 10, true, true, Overtaken::Not, big + fixed_marker(), "older\n"},
+        // Renamed by name, the other launcher's new log would replace the old log in .1.
+        {"overtaken before the rename", 10, false, false, Overtaken::BeforeTheRename, others + fixed_marker(), big},
+        {"overtaken before the open for it", 10, false, false, Overtaken::BeforeTheOpen, others + fixed_marker(), big},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(wide(older));
+        write_bytes(log, big);
+        if (c.older_there) write_bytes(older, "older\n");
+        HANDLE holder = INVALID_HANDLE_VALUE;
+        if (c.older_held) {
+            holder = CreateFileW(wide(older), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        }
+        std::u16string race = log;
+        real_set_information = reinterpret_cast<decltype(real_set_information)>(
+            reinterpret_cast<void*>(real_lookup(GetModuleHandleW(L"kernel32.dll"), "SetFileInformationByHandle")));
+        racing_log = &race;
+        overtaken = c.overtaken;
+        scope.overrides_["SetFileInformationByHandle"] = reinterpret_cast<FARPROC>(&overtaken_rename);
+        {
+            const ScopedCall<decltype(system_calls.CreateFileW)> open{system_calls.CreateFileW, overtaken_open};
+            UniqueFileHandle handle = open_runtime_log(NativePath{log}, c.limit);
+            ASSERT_TRUE(handle);
+            mark_runtime_start(handle.get());
+        }
+        overtaken = Overtaken::Not;
+        racing_log = nullptr;
+        if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+        EXPECT_EQ(read_bytes(log), c.log_after);
+        EXPECT_EQ(read_bytes(older), c.older_after);
+    }
+}
+
+DWORD WINAPI character_file(HANDLE) { return FILE_TYPE_CHAR; }
+
+BOOL WINAPI no_folder_made(LPCWSTR, LPSECURITY_ATTRIBUTES)
+{
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+HANDLE WINAPI write_denied(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE)
+{
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+}
+
+TEST_F(LogFiles, NoHandleWhereNoLogCanBeKept)
+{
+    ScreenScope scope;
+    const std::u16string folder = top_ + u"\\logs";
+    ASSERT_TRUE(CreateDirectoryW(wide(folder), nullptr));
+    write_bytes(top_ + u"\\a file", "x");
+    struct Case {
+        const char* what;
+        std::u16string path;
+        const char* replaced = nullptr;  // a kernel32 function handed out in its place
+        FARPROC replacement = nullptr;
+        bool write_denied = false;
+    };
+    const Case cases[] = {
+        {"a folder of that name", folder},
+        {"a folder under a file", top_ + u"\\a file\\logs\\zolw.log"},
+        {"the null device", u"\\\\.\\NUL"},
+        {"a console by its name", folder + u"\\CON"},
+        {"a device with an extension", folder + u"\\nul.log"},
+        {"a device on the way", top_ + u"\\aux\\zolw.log"},
+        {"longer than any path", folder + u"\\" + std::u16string(33000, u'x') + u".log"},
+        {"a file that is no disk file", folder + u"\\zolw.log", "GetFileType", reinterpret_cast<FARPROC>(&character_file)},
+        {"folders that cannot be made", folder + u"\\new\\zolw.log", "CreateDirectoryW",
+         reinterpret_cast<FARPROC>(&no_folder_made)},
+        {"no right to write", folder + u"\\zolw.log", nullptr, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scope.overrides_.clear();
+        if (c.replaced != nullptr) scope.overrides_[c.replaced] = c.replacement;
+        std::optional<ScopedCall<decltype(system_calls.CreateFileW)>> denied;
+        if (c.write_denied) denied.emplace(system_calls.CreateFileW, write_denied);
+        EXPECT_FALSE(open_runtime_log(NativePath{c.path}, 1 << 20));
+    }
+    EXPECT_EQ(read_bytes(folder + u"\\new\\zolw.log"), "<none>");
+    EXPECT_EQ(GetFileAttributesW(wide(u"\\\\?\\" + top_ + u"\\aux")), INVALID_FILE_ATTRIBUTES);
+}
+
+// ---------------------------------------------------------------------------------------
+// The run with the release's additions
+
+struct Created {
+    int calls = 0;
+    DWORD flags = 0;
+    HANDLE output = nullptr;
+    HANDLE error = nullptr;
+    BY_HANDLE_FILE_INFORMATION output_file{};
+    BY_HANDLE_FILE_INFORMATION error_file{};
+    DWORD output_type = 0;
+    bool copies_inheritable = false;
+};
+Created* created = nullptr;
+std::u16string* module_path = nullptr;
+HANDLE report_pipe = nullptr;
+HANDLE report_reader = nullptr;
+constexpr DWORD test_refusal = 1816;  // ERROR_NOT_ENOUGH_QUOTA, not a code a creation gives here
+
+DWORD WINAPI reported_module_path(HMODULE, LPWSTR buffer, DWORD size)
+{
+    if (module_path->size() >= size) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    std::copy(module_path->begin(), module_path->end(), reinterpret_cast<char16_t*>(buffer));
+    buffer[module_path->size()] = L'\0';
+    return static_cast<DWORD>(module_path->size());
+}
+
+BOOL WINAPI refusing_create_process(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD,
+                                    LPVOID, LPCWSTR, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION)
+{
+    ++created->calls;
+    created->flags = startup->dwFlags;
+    created->output = startup->hStdOutput;
+    created->error = startup->hStdError;
+    GetFileInformationByHandle(startup->hStdOutput, &created->output_file);
+    GetFileInformationByHandle(startup->hStdError, &created->error_file);
+    created->output_type = GetFileType(startup->hStdOutput);
+    DWORD out_flags = 0, err_flags = 0;
+    created->copies_inheritable = GetHandleInformation(startup->hStdOutput, &out_flags) &&
+                                  GetHandleInformation(startup->hStdError, &err_flags) &&
+                                  (out_flags & err_flags & HANDLE_FLAG_INHERIT) != 0;
+    SetLastError(test_refusal);
+    return FALSE;
+}
+
+HANDLE WINAPI std_handle(DWORD which) { return which == STD_ERROR_HANDLE ? report_pipe : ::GetStdHandle(which); }
+
+std::string pipe_contents()
+{
+    std::string bytes;
+    DWORD available = 0;
+    while (PeekNamedPipe(report_reader, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+        std::string chunk(available, '\0');
+        DWORD got = 0;
+        if (!ReadFile(report_reader, chunk.data(), available, &got, nullptr)) break;
+        bytes.append(chunk, 0, got);
+    }
+    return bytes;
+}
+
+// Standard error as far as the runs have written it, kept as it is read.
+std::string* reported = nullptr;
+std::string written_so_far()
+{
+    *reported += pipe_contents();
+    return *reported;
+}
+
+class VisibleRunSeam : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SECURITY_ATTRIBUTES plain{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+        ASSERT_TRUE(CreatePipe(&report_reader, &report_pipe, &plain, 1 << 16));
+        created = &created_;
+        module_path = &module_path_;
+        reported = &reported_;
+        reported_so_far = written_so_far;
+        top_ = temp_folder() + u"tovarn-visible-seam";
+        remove_tree(top_);
+        ASSERT_TRUE(CreateDirectoryW(wide(top_), nullptr));
+        module_path_ = top_ + u"\\Zolw.exe";
+        scope_.overrides_["GetLocalTime"] = reinterpret_cast<FARPROC>(&fixed_local_time);
+    }
+    void TearDown() override
+    {
+        reported_so_far = nullptr;
+        created = nullptr;
+        module_path = nullptr;
+        reported = nullptr;
+        CloseHandle(report_pipe);
+        CloseHandle(report_reader);
+        report_pipe = report_reader = nullptr;
+        remove_tree(top_);
+    }
+
+    // Runs the launcher with the runtime present (or not), and gives its exit status; what
+    // standard error got is in reports().
+    int run(const LaunchSettings& settings, bool runtime_present = true)
+    {
+        created_ = {};
+        reported_.clear();
+        const auto exists = runtime_present ? +[](const NativePath&) { return true; }
+                                            : +[](const NativePath&) { return false; };
+        return run_guarded([&] { run_sequence(current_executable_path, exists, settings); });
+    }
+    std::string reports() { return written_so_far(); }
+
+    // The report as a box shows it: without the note line, when no backtrace is written.
+    static std::string without_note(std::string report)
+    {
+        if (current_backtrace_mode() == BacktraceMode::Off && report.ends_with(backtrace_note)) {
+            report.resize(report.size() - backtrace_note.size());
+        }
+        return report;
+    }
+
+    Created created_;
+    std::u16string module_path_;
+    std::string reported_;
+    std::u16string top_;
+    ScreenScope scope_;
+    ScopedCall<decltype(system_calls.GetModuleFileNameW)> locate_{system_calls.GetModuleFileNameW,
+                                                                  reported_module_path};
+    ScopedCall<decltype(system_calls.CreateProcessW)> create_{system_calls.CreateProcessW, refusing_create_process};
+    ScopedCall<decltype(system_calls.GetStdHandle)> std_handles_{system_calls.GetStdHandle, std_handle};
+};
+
+constexpr VisibleSettings failure_box{.product_name = u"Żółw Edytor",
+                                      .failure_dialog = true,
+                                      .failure_text = u"Zainstaluj ponownie z example.org.",
+                                      .run = &visible_run};
+
+TEST_F(VisibleRunSeam, TheFailureBoxComesAfterTheReportAndStandardErrorStaysAsItIs)
+{
+    const LaunchSettings plain{};
+    const LaunchSettings with_box{.visible = &failure_box};
+    struct Case {
+        const char* what;
+        Screen screen;
+        bool asked;  // MessageBoxW called
+    };
+    const Case cases[] = {
+        {"someone sees the station", {}, true},
+        {"nobody sees it", {.station_flags = 0}, false},
+        {"the box cannot be shown", {.box_result = -1}, true},
+    };
+    // Without the additions first: the bytes that standard error must get with them too.
+    EXPECT_EQ(run(plain), 101);
+    std::string expected_report = reports();
+    ASSERT_NE(expected_report.find(error_detail(SystemError{test_refusal})), std::string::npos) << expected_report;
+    EXPECT_EQ(scope_.screen_.loads, 0);
+    // The note line comes with a process's first report only.
+    if (expected_report.ends_with(backtrace_note)) expected_report.resize(expected_report.size() - backtrace_note.size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scope_.screen_ = c.screen;
+        EXPECT_EQ(run(with_box), 101);
+        EXPECT_EQ(reports(), expected_report);
+        ASSERT_EQ(scope_.screen_.boxes.size(), c.asked ? 1u : 0u);
+        if (scope_.screen_.boxes.empty()) continue;
+        const Screen::Shown& box = scope_.screen_.boxes.front();
+        // The report was whole on standard error before the box came.
+        EXPECT_EQ(box.reported_by_then, expected_report);
+        EXPECT_EQ(box.title, u"Żółw Edytor");
+        EXPECT_EQ(box.text, failure_notice_text(failure_box.failure_text, without_note(expected_report)));
+    }
+}
+
+TEST_F(VisibleRunSeam, User32IsLoadedOnlyForABoxThatIsShown)
+{
+    constexpr VisibleSettings missing_text{.product_name = u"Żółw Edytor",
+                                           .runtime_missing_text = u"Brak środowiska Java.",
+                                           .run = &visible_run};
+    const LaunchSettings with_box{.visible = &failure_box};
+    const LaunchSettings with_missing_text{.visible = &missing_text};
+    struct Case {
+        const char* what;
+        const LaunchSettings* settings;
+        bool runtime_present;
+        bool refused;  // CreateProcessW fails
+        int status;
+        std::optional<std::u16string> box;  // the text of the one box, or none shown
+    };
+    const Case cases[] = {
+        {"runtime absent, with a text", &with_missing_text, false, false, 0, u"Brak środowiska Java."},
+        {"runtime absent, no text", &with_box, false, false, 0, std::nullopt},
+        {"a failure, no failure box", &with_missing_text, true, true, 101, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scope_.screen_ = {};
+        EXPECT_EQ(run(*c.settings, c.runtime_present), c.status);
+        EXPECT_EQ(scope_.screen_.loads, c.box ? 1 : 0) << "user32 loaded with no box to show";
+        ASSERT_EQ(scope_.screen_.boxes.size(), c.box ? 1u : 0u);
+        if (!c.box) continue;
+        EXPECT_EQ(scope_.screen_.boxes.front().title, u"Żółw Edytor");
+        EXPECT_EQ(scope_.screen_.boxes.front().text, *c.box);
+        EXPECT_EQ(reports(), "");
+    }
+}
+
+TEST_F(VisibleRunSeam, TheRuntimeWritesToCopiesOfTheLogAndTheReportFollowsItsMarker)
+{
+    constexpr VisibleSettings log_only{.runtime_log = u"{app}\\Dzienniki\\zolw.log", .run = &visible_run};
+    const LaunchSettings settings{.runtime_stdout = StreamChoice::Log,
+                                  .runtime_stderr = StreamChoice::Log,
+                                  .visible = &log_only};
+    EXPECT_EQ(run(settings), 101);
+    ASSERT_EQ(created_.calls, 1);
+    const std::string report = reports();
+    const std::u16string log = top_ + u"\\Dzienniki\\zolw.log";
+    EXPECT_EQ(read_bytes(log), fixed_marker() + report);
+    EXPECT_EQ(scope_.screen_.loads, 0);
+
+    // Two copies of their own, inheritable, both of the log's file.
+    EXPECT_EQ(created_.flags, static_cast<DWORD>(STARTF_USESTDHANDLES));
+    EXPECT_NE(created_.output, created_.error);
+    EXPECT_TRUE(created_.copies_inheritable);
+    EXPECT_EQ(created_.output_type, static_cast<DWORD>(FILE_TYPE_DISK));
+    HANDLE file = CreateFileW(wide(log), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    BY_HANDLE_FILE_INFORMATION info{};
+    ASSERT_TRUE(GetFileInformationByHandle(file, &info));
+    CloseHandle(file);
+    for (const BY_HANDLE_FILE_INFORMATION* stream : {&created_.output_file, &created_.error_file}) {
+        EXPECT_EQ(stream->nFileIndexLow, info.nFileIndexLow);
+        EXPECT_EQ(stream->nFileIndexHigh, info.nFileIndexHigh);
+    }
+
+    // A template that is unresolved here: the null device, and no file anywhere.
+    constexpr VisibleSettings unresolved{.runtime_log = u"{env:TOVARN_SEAM_UNSET}\\zolw.log", .run = &visible_run};
+    EXPECT_EQ(run({.runtime_stdout = StreamChoice::Log,
+                   .runtime_stderr = StreamChoice::Log,
+                   .visible = &unresolved}),
+              101);
+    EXPECT_EQ(created_.output_type, static_cast<DWORD>(FILE_TYPE_CHAR));
+}
+
+}  // namespace
+}  // namespace tovarn
