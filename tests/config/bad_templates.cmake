@@ -17,13 +17,11 @@ endforeach()
 set(case_number 0)
 set(failures "")
 
+include(${CMAKE_CURRENT_LIST_DIR}/configure_cases.cmake)
+
 # Configures with the inputs given as further arguments, each "variable=value" (a value may
 # hold the list separator); gives the exit status and standard error.
-function(configure_with status_out error_out)
-    math(EXPR number "${case_number} + 1")
-    set(case_number ${number} PARENT_SCOPE)
-    set(folder ${WORK_DIR}/case-${number})
-    file(REMOVE_RECURSE ${folder})
+function(configure_pairs status_out error_out)
     set(script "")
     math(EXPR last "${ARGC} - 1")
     foreach(index RANGE 2 ${last})
@@ -35,47 +33,18 @@ function(configure_with status_out error_out)
         # A bracket argument takes the value as it is.
         string(APPEND script "set(${variable} [==[${value}]==] CACHE STRING \"\")\n")
     endforeach()
-    file(WRITE ${folder}/inputs.cmake "${script}")
-    set(command ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${folder}/build -G ${GENERATOR}
-        -C ${folder}/inputs.cmake -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}
-        -DTOVARN_BUILD_TESTS=OFF -DTOVARN_DIST_DIR=${folder}/dist)
-    if(MAKE_PROGRAM)
-        list(APPEND command -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
-    endif()
-    execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE error)
+    configure_with("${script}" status error millis)
+    set(case_number ${case_number} PARENT_SCOPE)
     set(${status_out} "${status}" PARENT_SCOPE)
     set(${error_out} "${error}" PARENT_SCOPE)
 endfunction()
 
 # One refused template: the input, its whole value, the element the line shows, the fault.
 function(refused variable value shown what)
-    configure_with(status error "${variable}=${value}")
+    configure_pairs(status error "${variable}=${value}")
     set(case_number ${case_number} PARENT_SCOPE)
     # A first configure of its folder: the value that stays is the input's default, empty.
-    set(expected "${variable} \"${shown}\": ${what}; ${variable} stays \"\"")
-    string(REPLACE ";" "\\;" lines "${error}")
-    string(REPLACE "\n" ";" lines "${lines}")
-    set(found FALSE)
-    set(errors 0)
-    foreach(line IN LISTS lines)
-        string(REGEX REPLACE "^ +" "" line "${line}")
-        if(line STREQUAL expected)
-            set(found TRUE)
-        endif()
-        if(line MATCHES "^CMake Error")
-            math(EXPR errors "${errors} + 1")
-        endif()
-    endforeach()
-    set(fault "")
-    if(status EQUAL 0)
-        set(fault "the configure step succeeded")
-    elseif(NOT found)
-        set(fault "no line reads: ${expected}")
-    elseif(NOT errors EQUAL 1)
-        set(fault "${errors} errors instead of one")
-    elseif(error MATCHES "compiler identification")
-        set(fault "the refusal came after the compiler checks")
-    endif()
+    check_refusal("${status}" "${error}" "${variable} \"${shown}\": ${what}; ${variable} stays \"\"" fault)
     if(fault)
         string(APPEND failures "\ncase ${case_number}: ${variable}=${value}\n  ${fault}\n  standard error:\n${error}")
         set(failures "${failures}" PARENT_SCOPE)
@@ -154,7 +123,7 @@ endforeach()
 message(STATUS "${case_number} refused templates")
 
 # --- Templates at the edge of what is allowed -------------------------------------------
-configure_with(status error
+configure_pairs(status error
     "TOVARN_RUNTIME_OPTIONS=-Xmx{env:HEAP};-Dx={{a}};-D{{={env:X};-Dapp.home={app};-m{{x}};-X{env:X}"
     "TOVARN_USER_OPTIONS_FILES={app}\\a.options;{env:ProgramFiles(x86)}\\Zolw\\b.options;\\\\srv\\share\\{env:USERNAME}.options;//srv/share/c.options;C:/d.options;\\\\?\\C:\\e.options"
     "TOVARN_WORKING_FOLDER={env:A B}\\Zażółć {{x}}"

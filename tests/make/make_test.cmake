@@ -26,6 +26,8 @@ endif()
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 file(REAL_PATH "${WORK_DIR}" work)
+# find_line, the check of a refusal's line that the tables of refused inputs use.
+include(${CMAKE_CURRENT_LIST_DIR}/../config/configure_cases.cmake)
 
 set(failures "")
 set(checks 0)
@@ -81,22 +83,9 @@ function(launcher_of out build)
     set(${out} "${launcher}" PARENT_SCOPE)
 endfunction()
 
-# Whether <output> holds <line> as a line of its own (CMake indents a message's lines), and
-# exactly one error.
+# Whether <output> holds <line> as a line of its own, and exactly one error.
 function(has_one_error_line out output line)
-    string(REPLACE ";" "\\;" output "${output}")
-    string(REPLACE "\n" ";" lines "${output}")
-    set(found FALSE)
-    set(errors 0)
-    foreach(text IN LISTS lines)
-        string(REGEX REPLACE "^ +" "" text "${text}")
-        if(text STREQUAL line)
-            set(found TRUE)
-        endif()
-        if(text MATCHES "^CMake Error")
-            math(EXPR errors "${errors} + 1")
-        endif()
-    endforeach()
+    find_line(found errors "${output}" "${line}")
     if(found AND errors EQUAL 1)
         set(${out} TRUE PARENT_SCOPE)
     else()
