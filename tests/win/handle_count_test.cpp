@@ -13,11 +13,14 @@
 
 #include "base/win32.hpp"
 #include "platform/child_process.hpp"
+#include "scratch_files.hpp"
 
 #include <winternl.h>
 
 namespace tovarn {
 namespace {
+
+using testing::temp_folder;
 
 constexpr auto extended_handle_information = static_cast<SYSTEM_INFORMATION_CLASS>(64);
 constexpr NTSTATUS info_length_mismatch = static_cast<NTSTATUS>(0xC0000004);
@@ -67,13 +70,6 @@ std::u16string system_program(std::u16string_view name)
     const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
     return std::u16string(reinterpret_cast<const char16_t*>(folder), n) + u"\\" +
            std::u16string(name);
-}
-
-std::u16string temp_folder()
-{
-    wchar_t temp[MAX_PATH + 1];
-    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
-    return std::u16string(reinterpret_cast<const char16_t*>(temp), n);
 }
 
 LaunchPlan plan_for(std::u16string program, std::vector<std::u16string> arguments)

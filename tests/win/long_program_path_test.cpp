@@ -11,12 +11,16 @@
 #include "platform/file_metadata.hpp"
 #include "report/entry.hpp"
 #include "run_sequence.hpp"
+#include "scratch_files.hpp"
 #include "seam.hpp"
 
 namespace tovarn {
 namespace {
 
 using testing::ScopedCall;
+using testing::wide;
+using testing::temp_folder;
+using testing::make_folders;
 
 constexpr DWORD creation_refused = 1816;  // ERROR_NOT_ENOUGH_QUOTA: not a code Windows gives here
 
@@ -43,25 +47,6 @@ BOOL WINAPI recording_create_process(LPCWSTR application_name, LPWSTR command_li
 HANDLE WINAPI std_handle(DWORD which)
 {
     return which == STD_ERROR_HANDLE ? report_pipe : ::GetStdHandle(which);
-}
-
-const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-
-std::u16string temp_folder()
-{
-    wchar_t temp[MAX_PATH + 1];
-    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
-    return std::u16string(reinterpret_cast<const char16_t*>(temp), n);
-}
-
-// Creates every folder of a path of any length, through its verbatim form.
-bool make_folders(const std::u16string& path)
-{
-    for (std::size_t at = path.find(u'\\', 3);; at = path.find(u'\\', at + 1)) {
-        const std::u16string folder = u"\\\\?\\" + path.substr(0, at);
-        if (!CreateDirectoryW(wide(folder), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
-        if (at == std::u16string::npos) return true;
-    }
 }
 
 void remove_folders(const std::u16string& top, std::u16string path)

@@ -18,39 +18,17 @@
 #include "report/entry.hpp"
 #include "report/system_message.hpp"
 #include "run_sequence.hpp"
+#include "scratch_files.hpp"
 #include "seam.hpp"
 
 namespace tovarn {
 namespace {
 
 using testing::ScopedCall;
-
-const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-
-std::u16string temp_folder()
-{
-    wchar_t temp[MAX_PATH + 1];
-    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
-    return std::u16string(reinterpret_cast<const char16_t*>(temp), n);
-}
-
-// Creates every folder of a path of any length, through its verbatim form.
-bool make_folders(const std::u16string& path)
-{
-    for (std::size_t at = path.find(u'\\', 3);; at = path.find(u'\\', at + 1)) {
-        const std::u16string folder = u"\\\\?\\" + path.substr(0, at);
-        if (!CreateDirectoryW(wide(folder), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
-        if (at == std::u16string::npos) return true;
-    }
-}
-
-bool make_file(const std::u16string& path)
-{
-    HANDLE file = CreateFileW(wide(u"\\\\?\\" + path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(file);
-    return true;
-}
+using testing::wide;
+using testing::temp_folder;
+using testing::make_folders;
+using testing::make_file;
 
 // A folder of exactly `units` units under `top`.
 std::u16string folder_of_length(const std::u16string& top, std::size_t units)

@@ -26,6 +26,7 @@
 #include "report/report_runtime.hpp"
 #include "report/system_message.hpp"
 #include "run_sequence.hpp"
+#include "scratch_files.hpp"
 #include "seam.hpp"
 #include "visible_run.hpp"
 
@@ -33,55 +34,11 @@ namespace tovarn {
 namespace {
 
 using testing::ScopedCall;
-
-const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-
-std::u16string temp_folder()
-{
-    wchar_t temp[MAX_PATH + 1];
-    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
-    return std::u16string(reinterpret_cast<const char16_t*>(temp), n);
-}
-
-std::string read_bytes(const std::u16string& path)
-{
-    HANDLE file = CreateFileW(wide(u"\\\\?\\" + path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<none>";
-    std::string bytes;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
-    CloseHandle(file);
-    return bytes;
-}
-
-void write_bytes(const std::u16string& path, std::string_view bytes)
-{
-    HANDLE file = CreateFileW(wide(u"\\\\?\\" + path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    CloseHandle(file);
-}
-
-// Removes a folder and everything in it, through verbatim names (any length).
-void remove_tree(const std::u16string& folder)
-{
-    WIN32_FIND_DATAW data;
-    HANDLE search = FindFirstFileW(wide(u"\\\\?\\" + folder + u"\\*"), &data);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::u16string name = reinterpret_cast<const char16_t*>(data.cFileName);
-            if (name == u"." || name == u"..") continue;
-            const std::u16string path = folder + u"\\" + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) remove_tree(path);
-            else DeleteFileW(wide(u"\\\\?\\" + path));
-        } while (FindNextFileW(search, &data));
-        FindClose(search);
-    }
-    RemoveDirectoryW(wide(u"\\\\?\\" + folder));
-}
+using testing::wide;
+using testing::temp_folder;
+using testing::read_bytes;
+using testing::write_bytes;
+using testing::remove_tree;
 
 // ---------------------------------------------------------------------------------------
 // Functions handed out by name: user32's, for a user32 that is never loaded, and kernel32's
