@@ -28,9 +28,12 @@
 #include <vector>
 
 #include "host_refusal.hpp"
+#include "pipes.hpp"
 #include "record.hpp"
 
 namespace tovarn::e2e::harness {
+
+using testing::read_available;
 
 // Generous bounds: a test that exceeds one fails instead of hanging. Nothing waits for
 // them to pass; every wait ends as soon as its event or process does.
@@ -209,20 +212,6 @@ inline std::string read_to_end(HANDLE pipe)
     char chunk[4096];
     DWORD got = 0;
     while (ReadFile(pipe, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
-    return bytes;
-}
-
-// What the pipe holds right now, without waiting for its writers.
-inline std::string read_available(HANDLE pipe)
-{
-    std::string bytes;
-    DWORD available = 0;
-    while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
-        std::string chunk(available, '\0');
-        DWORD got = 0;
-        if (!ReadFile(pipe, chunk.data(), available, &got, nullptr)) break;
-        bytes.append(chunk, 0, got);
-    }
     return bytes;
 }
 

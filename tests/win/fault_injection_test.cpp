@@ -19,6 +19,7 @@
 #include "report/entry.hpp"
 #include "report/system_message.hpp"
 #include "run_sequence.hpp"
+#include "pipes.hpp"
 #include "seam.hpp"
 
 namespace tovarn {
@@ -198,18 +199,7 @@ struct Pipe {
         if (write != nullptr) ::CloseHandle(write);
         write = nullptr;
     }
-    std::string available() const
-    {
-        std::string bytes;
-        DWORD count = 0;
-        while (PeekNamedPipe(read, nullptr, 0, nullptr, &count, nullptr) && count > 0) {
-            std::string chunk(count, '\0');
-            DWORD got = 0;
-            if (!ReadFile(read, chunk.data(), count, &got, nullptr)) break;
-            bytes.append(chunk, 0, got);
-        }
-        return bytes;
-    }
+    std::string available() const { return testing::read_available(read); }
 };
 
 std::string utf8(std::u16string_view text)

@@ -19,6 +19,7 @@
 #include "base/win32.hpp"
 #include "report/system_message.hpp"
 #include "run_sequence.hpp"
+#include "pipes.hpp"
 #include "seam.hpp"
 
 namespace tovarn {
@@ -160,18 +161,7 @@ protected:
         return process_exit_status(guarded, status);
     }
 
-    std::string reports()
-    {
-        std::string bytes;
-        DWORD available = 0;
-        while (PeekNamedPipe(report_read_, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
-            std::string chunk(available, '\0');
-            DWORD got = 0;
-            if (!ReadFile(report_read_, chunk.data(), available, &got, nullptr)) break;
-            bytes.append(chunk, 0, got);
-        }
-        return bytes;
-    }
+    std::string reports() { return testing::read_available(report_read_); }
 
     HANDLE report_read_ = nullptr;
     ScopedCall<decltype(system_calls.GetModuleFileNameW)> locate_{system_calls.GetModuleFileNameW, module_path};

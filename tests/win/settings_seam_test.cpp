@@ -18,6 +18,7 @@
 #include "report/entry.hpp"
 #include "report/system_message.hpp"
 #include "run_sequence.hpp"
+#include "pipes.hpp"
 #include "scratch_files.hpp"
 #include "seam.hpp"
 
@@ -194,18 +195,7 @@ protected:
     }
 
     // What the runs wrote to standard error since the last call.
-    std::string reports()
-    {
-        std::string bytes;
-        DWORD available = 0;
-        while (PeekNamedPipe(report_read_, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
-            std::string chunk(available, '\0');
-            DWORD got = 0;
-            if (!ReadFile(report_read_, chunk.data(), available, &got, nullptr)) break;
-            bytes.append(chunk, 0, got);
-        }
-        return bytes;
-    }
+    std::string reports() { return testing::read_available(report_read_); }
 
     Created record_;
     std::u16string module_path_;

@@ -26,6 +26,7 @@
 #include "report/report_runtime.hpp"
 #include "report/system_message.hpp"
 #include "run_sequence.hpp"
+#include "pipes.hpp"
 #include "scratch_files.hpp"
 #include "seam.hpp"
 #include "visible_run.hpp"
@@ -488,24 +489,11 @@ BOOL WINAPI refusing_create_process(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSE
 
 HANDLE WINAPI std_handle(DWORD which) { return which == STD_ERROR_HANDLE ? report_pipe : ::GetStdHandle(which); }
 
-std::string pipe_contents()
-{
-    std::string bytes;
-    DWORD available = 0;
-    while (PeekNamedPipe(report_reader, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
-        std::string chunk(available, '\0');
-        DWORD got = 0;
-        if (!ReadFile(report_reader, chunk.data(), available, &got, nullptr)) break;
-        bytes.append(chunk, 0, got);
-    }
-    return bytes;
-}
-
 // Standard error as far as the runs have written it, kept as it is read.
 std::string* reported = nullptr;
 std::string written_so_far()
 {
-    *reported += pipe_contents();
+    *reported += testing::read_available(report_reader);
     return *reported;
 }
 
