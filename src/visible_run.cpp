@@ -97,26 +97,6 @@ void end(const VisibleSettings& settings)
     }
 }
 
-// UTF-8 to UTF-16; a byte that is not UTF-8 (the report has none) becomes U+FFFD.
-std::u16string utf16(std::string_view bytes)
-{
-    std::u16string text;
-    text.reserve(bytes.size());
-    for (std::size_t at = 0; at < bytes.size();) {
-        char32_t code_point = next_utf8_code_point(bytes, at);
-        if (code_point == ill_formed_utf8) code_point = replacement_character;
-        if (code_point < 0x10000) {
-            text += static_cast<char16_t>(code_point);
-        } else {
-            code_point -= 0x10000;
-            text += static_cast<char16_t>(first_lead_surrogate + (code_point >> 10));
-            text += static_cast<char16_t>(first_trail_surrogate + (code_point & 0x3FF));
-        }
-    }
-    return text;
-}
-
-
 }  // namespace
 
 const VisibleRun visible_run{begin, runtime_absent, runtime_starts, end};
@@ -141,7 +121,7 @@ std::u16string failure_notice_text(std::u16string_view release_text, std::string
     if (report.ends_with('\n')) report.remove_suffix(1);
     std::u16string text(release_text);
     if (!release_text.empty()) text += u'\n';
-    text += utf16(report);
+    text += utf8_to_utf16_lossy(report);
     return text;
 }
 

@@ -127,6 +127,30 @@ inline void append_utf8(std::string& out, char32_t code_point)
     return value;
 }
 
+// One code point as one UTF-16 unit, or as a lead and a trail surrogate above U+FFFF.
+inline void append_utf16(std::u16string& out, char32_t code_point)
+{
+    if (code_point < 0x10000) {
+        out += static_cast<char16_t>(code_point);
+        return;
+    }
+    code_point -= 0x10000;
+    out += static_cast<char16_t>(first_lead_surrogate + (code_point >> 10));
+    out += static_cast<char16_t>(first_trail_surrogate + (code_point & 0x3FF));
+}
+
+// UTF-8 to UTF-16, each byte that no well-formed sequence holds as U+FFFD.
+[[nodiscard]] inline std::u16string utf8_to_utf16_lossy(std::string_view bytes)
+{
+    std::u16string units;
+    units.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        const char32_t code_point = next_utf8_code_point(bytes, at);
+        append_utf16(units, code_point == ill_formed_utf8 ? replacement_character : code_point);
+    }
+    return units;
+}
+
 // UTF-16 to UTF-8, strictly: nothing when the units hold an unpaired surrogate.
 [[nodiscard]] inline std::optional<std::string> utf16_to_utf8_strict(std::u16string_view units)
 {

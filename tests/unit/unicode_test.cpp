@@ -77,6 +77,7 @@ TEST(Unicode, EveryFormAtTheEdges)
         std::u16string units(c.units);
         replace_unpaired_surrogates(units);
         EXPECT_EQ(units, c.lossy_units);
+        EXPECT_EQ(utf8_to_utf16_lossy(c.lossy), c.lossy_units);
 
         // Both decoders read the lossy forms as the same code points, and each takes the
         // bytes that its length says.
@@ -121,6 +122,9 @@ TEST(Unicode, Utf8DecodingRefusesWhatIsNotText)
         SCOPED_TRACE(::testing::PrintToString(c.bytes));
         EXPECT_EQ(code_points_of(c.bytes), c.points);
     }
+    // The lossy UTF-16 puts U+FFFD for each such mark.
+    EXPECT_EQ(utf8_to_utf16_lossy("a\xc2" "b\xed\xa0\x80\xf0\x90\x80\x80\xff"),
+              u"a\xfffd" "b\xfffd\xfffd\xfffd\xd800\xdc00\xfffd");
 }
 
 // The lossy form into a fixed buffer writes whole code points while a longest one would
