@@ -304,11 +304,14 @@ function(tovarn_check_command_line)
         return()
     endif()
     file(READ /proc/self/cmdline arguments HEX)
-    # Each argument ends with a NUL byte; a byte pair of the match never is one.
-    string(REGEX MATCHALL "(0[1-9a-f]|[1-9a-f][0-9a-f])*00" arguments "${arguments}")
+    # Each argument ends with a NUL byte. A comma after every byte pair keeps a 00 on a byte's
+    # bounds, and each pair is matched on its own: a repeated group would make CMake's regex
+    # engine recurse once for each byte and overflow its stack on a long value.
+    string(REGEX REPLACE "(..)" "\\1," arguments "${arguments}")
+    string(REPLACE "00," ";" arguments "${arguments}")
+    string(REPLACE "," "" arguments "${arguments}")
     set(definition FALSE)
     foreach(argument IN LISTS arguments)
-        string(REGEX REPLACE "00$" "" argument "${argument}")
         if(definition)
             set(definition FALSE)
         elseif(argument STREQUAL "2d44")  # -D, with the definition in the next argument

@@ -272,6 +272,10 @@ refused(TOVARN_FAILURE_DIALOG "" "is not a boolean: ON/OFF, TRUE/FALSE, YES/NO, 
 refused(TOVARN_FAILURE_TEXT "Zainstaluj ponownie.\nPomoc: example.org" "holds a control character"
     SHOWN "Zainstaluj ponownie.<U+000A>Pomoc: example.org")
 refused(TOVARN_FAILURE_TEXT "Pomoc: example.org " "ends with white space")
+# A long text on the -D line: the configure step reads its own command line again, whatever
+# the length of a value there (40,000 characters, 72,000 bytes of UTF-8).
+string(REPEAT "Żółw " 8000 long_text)
+refused(TOVARN_FAILURE_TEXT "${long_text}" "ends with white space" ON_COMMAND_LINE)
 refused(TOVARN_RUNTIME_MISSING_TEXT "${ideographic_space}Brak Javy" "starts with white space" SHOWN "<U+3000>Brak Javy")
 refused(TOVARN_RUNTIME_MISSING_TEXT "Brak ${not_utf8}Javy" "is not UTF-8 text")
 set(not_a_size "is not a size: a whole number and B, KiB, MiB, GiB, kB, MB or GB, such as 10 MiB")

@@ -34,7 +34,9 @@ inline std::wstring window_text(HWND window)
     return text;
 }
 
-// The process's message box now, if it shows one.
+// The process's message box now, if it shows one. A box is made hidden and filled in (its
+// title, its texts) before it is shown: until it is visible its title and text may still be
+// empty, so only a visible one counts.
 inline std::optional<Box> box_of(DWORD process_id)
 {
     struct Search {
@@ -47,7 +49,7 @@ inline std::optional<Box> box_of(DWORD process_id)
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);
             wchar_t name[16] = {};
-            if (owner == s->process_id && GetClassNameW(window, name, 16) > 0 &&
+            if (owner == s->process_id && IsWindowVisible(window) && GetClassNameW(window, name, 16) > 0 &&
                 std::wstring_view(name) == L"#32770") {
                 s->found = window;
                 return FALSE;
