@@ -139,6 +139,19 @@ if(NOT TOVARN_RUNTIME_LOG STREQUAL "")
         tovarn_refuse(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}"
             "ends with a dot or a space, which Windows drops from a file name")
     endif()
+    # Characters that Windows allows in no file or folder name, as far as the template spells
+    # the names out (a literal brace aside, and the verbatim mark \\?\ at its start): the log
+    # could never be made.
+    string(ASCII 1 brace)
+    string(REPLACE "{{" "${brace}" spelled "${TOVARN_RUNTIME_LOG}")
+    string(REPLACE "}}" "${brace}" spelled "${spelled}")
+    string(REGEX REPLACE "{[^}]*}" "" spelled "${spelled}")
+    string(REGEX REPLACE "^[\\/][\\/][?][\\/]" "" spelled "${spelled}")
+    string(REGEX MATCH "[<>\"|?*]" forbidden "${spelled}")
+    if(NOT forbidden STREQUAL "")
+        tovarn_refuse(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}"
+            "holds ${forbidden}, which Windows allows in no file or folder name")
+    endif()
     # Each component as Windows reads it for a device name: the name before its first dot,
     # without the spaces at its end, as far as the template spells it out before a token.
     # (A ; stands in for a list separator while the components are taken apart.)

@@ -120,6 +120,16 @@ foreach(pair "{app}\\NUL|NUL|NUL" "{app}\\logs\\con.log|con.log|CON" "C:\\Aux\\z
         "goes through ${component}, which Windows takes for the device ${device}, not a file")
 endforeach()
 
+foreach(pair "{app}\\a\"b.log@@\"" "{app}\\a|b.log@@|" "{env:X}\\*.log@@*" "C:\\logs?\\zolw.log@@?"
+        "\\\\?\\C:\\<x>.log@@<" "{app}\\{{env:x}}>.log@@>")
+    string(FIND "${pair}" "@@" at)
+    string(SUBSTRING "${pair}" 0 ${at} value)
+    math(EXPR at "${at} + 2")
+    string(SUBSTRING "${pair}" ${at} -1 character)
+    refused(TOVARN_RUNTIME_LOG "${value}" "${value}"
+        "holds ${character}, which Windows allows in no file or folder name")
+endforeach()
+
 message(STATUS "${case_number} refused templates")
 
 # --- Templates at the edge of what is allowed -------------------------------------------
