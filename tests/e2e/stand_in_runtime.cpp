@@ -317,9 +317,45 @@ std::wstring_view environment_block(const wchar_t* block)
     return std::wstring_view(block, static_cast<std::size_t>(end - block) + 1);
 }
 
+// Held while a start is counted, and while its records are written. Stand-ins started at the
+// same moment from one folder would otherwise read the same count from runs.log (Wine's
+// appends from several processes are not atomic either) and replace the same record file at
+// once, where one of the renames fails and that stand-in ends before it has signalled
+// anything. One mutex per folder, named by a hash of its path: a path may be longer than a
+// name can be.
+class StartLock {
+public:
+    StartLock()
+    {
+        std::uint64_t hash = 0xcbf29ce484222325ULL;
+        for (const wchar_t unit : beside_self(L"")) hash = (hash ^ static_cast<std::uint16_t>(unit)) * 0x100000001b3ULL;
+        wchar_t name[64];
+        wsprintfW(name, L"tovarn-stand-in-%08lx%08lx", static_cast<unsigned long>(hash >> 32),
+                  static_cast<unsigned long>(hash & 0xffffffffu));
+        mutex_ = CreateMutexW(nullptr, FALSE, name);
+        if (mutex_ == nullptr) ExitProcess(89);
+        const DWORD waited = WaitForSingleObject(mutex_, 60000);
+        if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) ExitProcess(89);
+    }
+    ~StartLock()
+    {
+        ReleaseMutex(mutex_);
+        CloseHandle(mutex_);
+    }
+    StartLock(const StartLock&) = delete;
+    StartLock& operator=(const StartLock&) = delete;
+
+private:
+    HANDLE mutex_ = nullptr;
+};
+
 int record_and_behave()
 {
-    const std::size_t start = count_start();
+    std::size_t start = 0;
+    {
+        const StartLock lock;
+        start = count_start();
+    }
     const Control control = read_control();
     if (control.ctrl_exit) {
         ctrl_exit_code = *control.ctrl_exit;
@@ -342,8 +378,11 @@ int record_and_behave()
     append_field(record, tag_stderr, std::wstring_view(describe_handle(GetStdHandle(STD_ERROR_HANDLE))));
     append_field(record, tag_console, std::string_view(console_processes()));
     if (control.read_line) append_field(record, tag_stdin_line, std::string_view(read_stdin_line()));
-    write_whole_file(beside_self(control.record), record);
-    write_whole_file(beside_self(L"record-" + std::to_wstring(start) + L".bin"), record);
+    {
+        const StartLock lock;
+        write_whole_file(beside_self(control.record), record);
+        write_whole_file(beside_self(L"record-" + std::to_wstring(start) + L".bin"), record);
+    }
 
     if (control.write_pattern) {
         for (int part = 0; part < 2; ++part) {
