@@ -43,11 +43,11 @@ export BUILD
 # the shell puts each value into a -D argument as it is. (What cmake -D itself drops, blanks
 # at a value's end and single quotes around it, the configure step refuses, from its own
 # command line.)
-# The inputs are those that cmake/release_inputs.cmake declares, each on a line that starts
-# with tovarn_input(<name> or tovarn_variant_input(<name>, and are read from there, so that
-# their names are written once.
+# The inputs are those that cmake/release_inputs.cmake and cmake/package_inputs.cmake declare,
+# each on a line that starts with tovarn_input(<name> or tovarn_variant_input(<name>, and are
+# read from there, so that their names are written once.
 # (The . of the pattern stands for the parenthesis, which make would pair with another.)
-RELEASE_INPUTS := $(shell sed -n 's/^tovarn_\(variant_\)\{0,1\}input.\(TOVARN_[A-Z0-9_]*\)[[:space:]].*/\2/p' cmake/release_inputs.cmake)
+RELEASE_INPUTS := $(shell sed -n 's/^tovarn_\(variant_\)\{0,1\}input.\(TOVARN_[A-Z0-9_]*\)[[:space:]].*/\2/p' cmake/release_inputs.cmake cmake/package_inputs.cmake)
 ifeq ($(strip $(RELEASE_INPUTS)),)
 $(error cmake/release_inputs.cmake declares no release input that make can read)
 endif

@@ -811,6 +811,7 @@ set(TOVARN_ICON_WIDTH ${CMAKE_MATCH_2})
 
 # The templates of the inputs that name places at run time, and the settings source.
 include(${CMAKE_CURRENT_LIST_DIR}/release_settings.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/package_inputs.cmake)
 
 # --- Accepted ---------------------------------------------------------------------------
 
