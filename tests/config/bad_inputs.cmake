@@ -50,6 +50,14 @@ set(default_TOVARN_FAILURE_DIALOG "OFF")
 set(default_TOVARN_FAILURE_TEXT "")
 set(default_TOVARN_RUNTIME_MISSING_TEXT "")
 set(default_TOVARN_RUNTIME_LOG_LIMIT "10 MiB")
+set(default_TOVARN_PACKAGE_RUNTIME "")
+set(default_TOVARN_PACKAGE_LIB "")
+set(default_TOVARN_UPGRADE_CODE "")
+set(default_TOVARN_PACKAGE_SCOPE "machine")
+set(default_TOVARN_INSTALL_FOLDER "")
+set(default_TOVARN_DESKTOP_SHORTCUT "OFF")
+set(default_TOVARN_FILE_TYPES "")
+set(default_TOVARN_HELP_URL "")
 
 # A line of an initial-cache script that sets <variable> to <value>, whatever it holds.
 function(cache_line out variable value)
@@ -326,6 +334,55 @@ refused(TOVARN_RUNTIME_OPTIONS "-Duser.dir=C:\\Program Files\\Żółw\\;-XX:+Use
 refused(TOVARN_RUNTIME_OPTIONS "-Xmx512m;-Dapp.title=[Beta;-Xss1m"
     "holds a ; after a [ that is still open there, and CMake splits a list only outside [ ]; close the [ before the ; or put the option last"
     SHOWN "-Dapp.title=[Beta;-Xss1m")
+
+# --- The package ------------------------------------------------------------------------
+# A build that sets one of the package's folders or its upgrade code makes a package, and
+# needs the other two; the folders exist and the runtime holds the program the launcher starts.
+set(runtime_folder ${WORK_DIR}/package-runtime)
+file(MAKE_DIRECTORY ${runtime_folder}/bin ${WORK_DIR}/package-lib ${WORK_DIR}/package-empty)
+file(WRITE ${runtime_folder}/bin/javaw.exe "")
+set(code 6B1E4F1A-3C8D-4C51-9D3E-2F6A1B7C8D90)
+set(package WITH TOVARN_PACKAGE_RUNTIME ${runtime_folder} WITH TOVARN_PACKAGE_LIB ${WORK_DIR}/package-lib)
+set(how "make one once (uuidgen, or python3 -c \"print(__import__('uuid').uuid4())\") and keep it for the product's whole life")
+refused(TOVARN_UPGRADE_CODE "" "is needed for the package: the product's upgrade code: ${how}" ${package})
+refused(TOVARN_PACKAGE_LIB "" "is needed for the package: the folder that becomes lib\\ in the package"
+    WITH TOVARN_PACKAGE_RUNTIME ${runtime_folder} WITH TOVARN_UPGRADE_CODE ${code})
+refused(TOVARN_PACKAGE_RUNTIME "${WORK_DIR}/missing" "is not a folder")
+refused(TOVARN_PACKAGE_RUNTIME "${WORK_DIR}/package-empty" "holds no bin/javaw.exe, which the launcher starts")
+refused(TOVARN_PACKAGE_RUNTIME "${runtime_folder}" "holds no bin/java.exe, which the launcher starts"
+    WITH TOVARN_CONSOLE ON)
+refused(TOVARN_PACKAGE_LIB "${WORK_DIR}/a;b" "holds a ;, which CMake reads as a list separator")
+refused(TOVARN_UPGRADE_CODE "6B1E4F1A-3C8D-4C51-9D3E-2F6A1B7C8D9" "is not a GUID (such as 3F2504E0-4F89-11D3-9A0C-0305E82C3301); ${how}")
+refused(TOVARN_UPGRADE_CODE "{6B1E4F1A-3C8D-4C51-9D3E-2F6A1B7C8D90" "is not a GUID (such as 3F2504E0-4F89-11D3-9A0C-0305E82C3301); ${how}")
+refused(TOVARN_UPGRADE_CODE "{00000000-0000-0000-0000-000000000000}" "is the null GUID, which names no product; ${how}")
+refused(TOVARN_VERSION "2.256.1" "has a first or second field over 255, which a Windows Installer package cannot order"
+    WITH TOVARN_UPGRADE_CODE ${code} ${package})
+refused(TOVARN_VERSION "2.4.1.7" "has a fourth field other than 0, which Windows Installer ignores: two releases that differ only there would never upgrade one another"
+    WITH TOVARN_UPGRADE_CODE ${code} ${package})
+refused(TOVARN_PACKAGE_SCOPE "all" "is none of machine (Program Files), user (the user's AppData\\Local\\Programs) and both")
+refused(TOVARN_INSTALL_FOLDER "Zolw: Edytor" "holds :, which Windows does not allow in a file name")
+refused(TOVARN_INSTALL_FOLDER "Zolw." "ends with a dot or a space, which Windows drops from a file name")
+refused(TOVARN_INSTALL_FOLDER "aux.zolw" "is the device name AUX, which Windows reserves")
+refused(TOVARN_INSTALL_FOLDER "" "is empty, and the product name \"Zolw <1>\" holds <, which Windows does not allow in a file name: set a folder name"
+    WITH TOVARN_PRODUCT_NAME "Zolw <1>" WITH TOVARN_UPGRADE_CODE ${code} ${package})
+refused(TOVARN_DESKTOP_SHORTCUT "desktop" "is not a boolean: ON/OFF, TRUE/FALSE, YES/NO, Y/N or 1/0")
+refused(TOVARN_FILE_TYPES ".zolw=Dokument" "needs TOVARN_FORWARD_ARGUMENTS=ON: without it the launcher does not pass the document on")
+refused(TOVARN_FILE_TYPES "zolw=Dokument" "has no extension of one dot and ASCII letters, digits, _ or - before its =" WITH TOVARN_FORWARD_ARGUMENTS ON)
+refused(TOVARN_FILE_TYPES ".tar.gz=Archiwum" "has no extension of one dot and ASCII letters, digits, _ or - before its =" WITH TOVARN_FORWARD_ARGUMENTS ON)
+refused(TOVARN_FILE_TYPES ".zolw" "is not .<extension>=<description>" WITH TOVARN_FORWARD_ARGUMENTS ON)
+refused(TOVARN_FILE_TYPES ".zolw=" "has no description after its =" WITH TOVARN_FORWARD_ARGUMENTS ON)
+refused(TOVARN_FILE_TYPES ".zolw= Dokument" "has white space at an end of its description" WITH TOVARN_FORWARD_ARGUMENTS ON)
+refused(TOVARN_FILE_TYPES ".EXE=Program" "would open every .exe file with the launcher, a type that Windows runs as a program" WITH TOVARN_FORWARD_ARGUMENTS ON)
+refused(TOVARN_FILE_TYPES ".zolw=Pierwszy;.ZOLW=Drugi" "registers .zolw a second time" WITH TOVARN_FORWARD_ARGUMENTS ON
+    SHOWN ".ZOLW=Drugi")
+accepted("a package at the edge of its versions and texts"
+    "TOVARN_PACKAGE_RUNTIME=${runtime_folder}" "TOVARN_PACKAGE_LIB=${WORK_DIR}/package-lib"
+    "TOVARN_UPGRADE_CODE={6b1e4f1a-3c8d-4c51-9d3e-2f6a1b7c8d90}" "TOVARN_VERSION=255.255.65535.0"
+    "TOVARN_FORWARD_ARGUMENTS=ON" "TOVARN_FILE_TYPES=.zolw=Dokument Żółwia [#1];.zolt=Szablon"
+    "TOVARN_PACKAGE_SCOPE=both" "TOVARN_INSTALL_FOLDER=Żółw Edytor" "TOVARN_HELP_URL=https://zolw.example.org/pomoc")
+refused(TOVARN_HELP_URL "http://example.com/pomoc" "does not start with https://")
+refused(TOVARN_HELP_URL "https://example.com/żółw" "holds a character outside ASCII; write it percent-encoded")
+refused(TOVARN_HELP_URL "https://example.com/pomoc " "ends with white space")
 
 # The options that take their value as the next element: only there may an element not
 # start with -, and the value must be there.

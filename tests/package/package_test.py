@@ -48,6 +48,12 @@ WINESERVER = "/usr/lib/wine/wineserver"
 # leaves, empty: the only keys allowed to stay behind.
 INSTALLER_STORE = ("Software\\Classes\\Installer\\", "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\",
                    "Software\\Microsoft\\Installer\\")
+INSTALLER_FOLDERS = re.compile(r"^(windows/Installer|users/[^/]+/AppData/Roaming/Microsoft/Installer)/$")
+# What each Wine session enumerates again by itself (display adapters, monitors, network cards),
+# differently with a display and without one.
+WINE_HARDWARE = ("System\\CurrentControlSet\\Control\\Class\\", "System\\CurrentControlSet\\Enum\\",
+                 "System\\CurrentControlSet\\Control\\DeviceClasses\\",
+                 "Software\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards")
 
 passed = 0
 failed = 0
@@ -173,9 +179,13 @@ class Prefix:
                 "user": read_registry(self.path / "user.reg")}
 
     def runtime_record(self, folder):
-        output = self.wine(folder / "jre" / "bin" / "javaw.exe", "--print").stdout.decode("utf-8", "replace")
-        fields = dict(re.findall(r"^  (command line|current folder):\s+(.*)$", output, re.M))
-        return fields
+        """What the stand-in runtime received at its last start; its records are then removed,
+        as files that the application made, which no installer removes."""
+        runtime = folder / "jre" / "bin"
+        output = self.wine(runtime / "javaw.exe", "--print").stdout.decode("utf-8", "replace")
+        for record in [*runtime.glob("record*.bin"), runtime / "runs.txt"]:
+            record.unlink(missing_ok=True)
+        return dict(re.findall(r"^  (command line|current folder):\s+(.*)$", output, re.M))
 
 
 def file_tree(root):
@@ -223,9 +233,8 @@ def decode_reg(text):
 
 
 def without_noise(registry):
-    """The hive without what Wine changes by itself at each start (its display drivers' dates)."""
-    return {key: {name: value for name, value in values.items() if name != "DriverDateData"}
-            for key, values in registry.items()}
+    """The hive without what Wine changes by itself in each session."""
+    return {key: values for key, values in registry.items() if not key.startswith(WINE_HARDWARE)}
 
 
 def differences(before, after):
@@ -240,6 +249,8 @@ def differences(before, after):
             found.append(f"{hive}: [{key}] {old.get(key)} -> {new.get(key)}")
     old, new = before["files"], after["files"]
     for path in sorted(set(old) | set(new)):
+        if path not in old and INSTALLER_FOLDERS.match(path) and not any(p.startswith(path) and p != path for p in new):
+            continue  # Windows Installer's own folder, left empty
         if old.get(path) != new.get(path):
             found.append(f"file {path}: {'present' if path in old else 'absent'} before, "
                          f"{'present' if path in new else 'absent'} after")
@@ -343,9 +354,9 @@ def check_signing(work, build, msis):
         check(f"the signed {msi.name} verifies against the signer", outcome.returncode == 0, outcome.stdout)
         extracted = work / "extracted" / msi.stem
         run(["msiextract", "-C", extracted, signed / msi.name])
-        inside = extracted / FOLDER / "Zolw.exe"
+        inside = list(extracted.rglob("Zolw.exe"))
         check(f"the launcher inside the signed {msi.name} is the signed launcher",
-              inside.is_file() and inside.read_bytes() == (signed / "Zolw.exe").read_bytes())
+              len(inside) == 1 and inside[0].read_bytes() == (signed / "Zolw.exe").read_bytes(), f"found {inside}")
     # One byte of the launcher's compressed bytes inside the package, inverted.
     sys.path.insert(0, str(TOP / "tools"))
     import msi_storage
@@ -404,10 +415,8 @@ def check_machine(prefix, work, msis, launchers, runtime, libs, demo=False):
     profile = f"C:\\users\\{prefix.user}"
     shortcuts = [(f"{profile}\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\{FOLDER}.lnk", "Start-menu"),
                  (f"{profile}\\Desktop\\{FOLDER}.lnk", "desktop")]
-    record = folder / "jre" / "bin" / "record.bin"
     if not demo:
         for path, which in shortcuts:
-            record.unlink(missing_ok=True)
             # The shell resolves a shortcut only with a display.
             result = prefix.wine("start", "/wait", path, display=True)
             got = prefix.runtime_record(folder)
@@ -420,7 +429,6 @@ def check_machine(prefix, work, msis, launchers, runtime, libs, demo=False):
     documents.mkdir(exist_ok=True)
     document = documents / "raport 1.zolw"
     document.write_text("raport\n")
-    record.unlink(missing_ok=True)
     result = prefix.wine("start", "/wait", "/unix", document)
     got = prefix.runtime_record(folder)
     wanted_line = f'{expected_line} "{prefix.windows_path(document)}"'
