@@ -375,11 +375,6 @@ refused(TOVARN_FILE_TYPES ".zolw= Dokument" "has white space at an end of its de
 refused(TOVARN_FILE_TYPES ".EXE=Program" "would open every .exe file with the launcher, a type that Windows runs as a program" WITH TOVARN_FORWARD_ARGUMENTS ON)
 refused(TOVARN_FILE_TYPES ".zolw=Pierwszy;.ZOLW=Drugi" "registers .zolw a second time" WITH TOVARN_FORWARD_ARGUMENTS ON
     SHOWN ".ZOLW=Drugi")
-accepted("a package at the edge of its versions and texts"
-    "TOVARN_PACKAGE_RUNTIME=${runtime_folder}" "TOVARN_PACKAGE_LIB=${WORK_DIR}/package-lib"
-    "TOVARN_UPGRADE_CODE={6b1e4f1a-3c8d-4c51-9d3e-2f6a1b7c8d90}" "TOVARN_VERSION=255.255.65535.0"
-    "TOVARN_FORWARD_ARGUMENTS=ON" "TOVARN_FILE_TYPES=.zolw=Dokument Żółwia [#1];.zolt=Szablon"
-    "TOVARN_PACKAGE_SCOPE=both" "TOVARN_INSTALL_FOLDER=Żółw Edytor" "TOVARN_HELP_URL=https://zolw.example.org/pomoc")
 refused(TOVARN_HELP_URL "http://example.com/pomoc" "does not start with https://")
 refused(TOVARN_HELP_URL "https://example.com/żółw" "holds a character outside ASCII; write it percent-encoded")
 refused(TOVARN_HELP_URL "https://example.com/pomoc " "ends with white space")
@@ -694,6 +689,13 @@ endforeach()
 # The longest copyright that the version block holds with the default strings.
 string(REPEAT "c" 32523 long)
 accepted("a copyright of 32523 units" "TOVARN_COPYRIGHT=${long}")
+
+# A package's inputs at their edges.
+accepted("a package at the edge of its versions and texts"
+    "TOVARN_PACKAGE_RUNTIME=${runtime_folder}" "TOVARN_PACKAGE_LIB=${WORK_DIR}/package-lib"
+    "TOVARN_UPGRADE_CODE={6b1e4f1a-3c8d-4c51-9d3e-2f6a1b7c8d90}" "TOVARN_VERSION=255.255.65535.0"
+    "TOVARN_FORWARD_ARGUMENTS=ON" "TOVARN_FILE_TYPES=.zolw=Dokument Żółwia [#1];.zolt=Szablon"
+    "TOVARN_PACKAGE_SCOPE=both" "TOVARN_INSTALL_FOLDER=Żółw Edytor" "TOVARN_HELP_URL=https://zolw.example.org/pomoc")
 
 if(failures)
     message(FATAL_ERROR "${failures}")
