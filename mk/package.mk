@@ -7,7 +7,9 @@
 #                       downgrades and uninstalls them under Wine, in a prefix of its own
 #   make package-demo   the same in short: a package installed under Wine and a document
 #                       opened through its file type
-.PHONY: package package-deps test-package package-demo
+#   make bench-package  (part of make bench) the time to build a package of about 400 files
+#                       and 90 MB, against wixl alone on the same source
+.PHONY: package package-deps test-package package-demo bench-package
 
 EXTRA_TESTS += test-package
 TEST_DEPS += package
@@ -26,3 +28,8 @@ test-package: package-deps sign-deps build/windows/build.ninja
 package-demo: package-deps build/windows/build.ninja
 	cmake --build --preset windows --target stand_in_runtime
 	python3 tests/package/package_test.py --demo build/windows build/package-demo
+
+bench: bench-package
+
+bench-package: package-deps
+	python3 bench/package.py
