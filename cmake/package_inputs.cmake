@@ -328,6 +328,7 @@ set(tovarn_written "")
 if(EXISTS "${TOVARN_PACKAGE_INFO}")
     file(READ "${TOVARN_PACKAGE_INFO}" tovarn_written)
 endif()
-if(NOT tovarn_written STREQUAL tovarn_package_lines)
+# A script that only reads the declarations (cmake -P) has no build folder to write to.
+if(NOT tovarn_written STREQUAL tovarn_package_lines AND NOT CMAKE_SCRIPT_MODE_FILE)
     file(WRITE "${TOVARN_PACKAGE_INFO}" "${tovarn_package_lines}")
 endif()

@@ -353,7 +353,9 @@ def check_signing(work, build, msis):
         outcome = verify(signed / msi.name)
         check(f"the signed {msi.name} verifies against the signer", outcome.returncode == 0, outcome.stdout)
         extracted = work / "extracted" / msi.stem
-        run(["msiextract", "-C", extracted, signed / msi.name])
+        extracted.mkdir(parents=True)
+        # msiextract writes the Icon table's streams into its current folder.
+        run(["msiextract", "-C", extracted, signed / msi.name], cwd=extracted)
         inside = list(extracted.rglob("Zolw.exe"))
         check(f"the launcher inside the signed {msi.name} is the signed launcher",
               len(inside) == 1 and inside[0].read_bytes() == (signed / "Zolw.exe").read_bytes(), f"found {inside}")
