@@ -168,6 +168,18 @@ function(tovarn_input_changed out variable)
     set(${out} ${changed} PARENT_SCOPE)
 endfunction()
 
+# Whether only a later step reads an input (its NEEDS names a make target): it does not reach
+# the launcher.
+function(tovarn_input_for_later_step out variable)
+    set(later FALSE)
+    foreach(need IN LISTS TOVARN_NEEDS_${variable})
+        if(NOT need MATCHES "^TOVARN_")
+            set(later TRUE)
+        endif()
+    endforeach()
+    set(${out} ${later} PARENT_SCOPE)
+endfunction()
+
 # --- Refusing, warning ------------------------------------------------------------------
 
 # Sets every input of the build folder back to the value that the last configure accepted,
