@@ -27,7 +27,7 @@ set(TOVARN_FORM_INPUT TOVARN_CONSOLE)
 #       [NEEDS <input> | <input>=<value> | <make target> ...]
 #       [CONFLICTS <input>=<value> "<why, as the input's refusal says it>" ...]
 #       [WARN <function>]
-#       [SETTING <member> [LIST] | SETTING FROM <function>])
+#       [SETTING <member> [LIST] | SETTING FROM <macro>])
 # <type> is the cache type (BOOL, STRING, FILEPATH). The default gives the launcher exactly
 # as it is without the input.
 #
@@ -53,7 +53,7 @@ set(TOVARN_FORM_INPUT TOVARN_CONSOLE)
 #
 # SETTING: the member of LaunchSettings (src/launch_settings.hpp) that the generated settings
 # source sets from the input: a text (a UTF-16 literal), a LIST (an array of them), or FROM a
-# function of cmake/release_settings.cmake that writes the member itself. The members follow
+# macro of cmake/release_settings.cmake that writes the member itself. The members follow
 # the table's order, which is theirs in LaunchSettings.
 #
 # Each declaration starts a line with tovarn_input(<name>: the Makefile reads the names of the
@@ -61,7 +61,7 @@ set(TOVARN_FORM_INPUT TOVARN_CONSOLE)
 function(tovarn_input name type default help)
     cmake_parse_arguments(PARSE_ARGV 4 arg "" "CONSOLE_DEFAULT;CHECK;WARN" "NEEDS;CONFLICTS;SETTING")
     if(NOT arg_CHECK OR DEFINED arg_UNPARSED_ARGUMENTS)
-        message(FATAL_ERROR "tovarn_input(${name}): a CHECK function and nothing unknown (${arg_UNPARSED_ARGUMENTS})")
+        message(FATAL_ERROR "tovarn_input(${name}) needs a CHECK function, and takes nothing but its keywords: ${arg_UNPARSED_ARGUMENTS}")
     endif()
     set(TOVARN_DEFAULT_${name} "${default}" PARENT_SCOPE)
     set(TOVARN_TYPE_${name} ${type} PARENT_SCOPE)

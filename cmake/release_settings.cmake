@@ -78,6 +78,9 @@ function(tovarn_settings_list reference name)
     set(${reference} "${name}" PARENT_SCOPE)
 endfunction()
 
+# The members that a declaration names with SETTING FROM. Each is a macro, so that what it
+# writes stays in the scope of tovarn_generate_release_settings.
+
 # The arguments passed on after the main class: their source, in a release that passes them.
 macro(tovarn_forwarding_setting)
     if(TOVARN_FORWARD_ARGUMENTS)
