@@ -40,14 +40,15 @@ export BUILD
 # where the makefile names it and when it puts it into the recipes' environment
 # (make 'TOVARN_MAIN_CLASS=org.example.App$Main' would give org.example.Appain): each takes
 # its value as typed instead, and the environment carries it to the configure line, where
-# the shell puts each value into a -D argument as it is. (What cmake -D itself drops, blanks
-# at a value's end and single quotes around it, the configure step refuses, from its own
-# command line.)
-# The inputs are those that cmake/release_inputs.cmake and cmake/package_inputs.cmake declare,
-# each on a line that starts with tovarn_input(<name> or tovarn_variant_input(<name>, and are
-# read from there, so that their names are written once.
+# the shell puts each value into a -D argument as it is. What make itself drops before any
+# makefile sees the value, white space at its start, and what cmake -D drops, blanks at a
+# value's end and single quotes around it, the configure step refuses: it reads the -D
+# arguments from its own command line, and make's assignments from make's, whose process
+# TOVARN_MAKE_PROCESS names.
+# The inputs are those that cmake/release_inputs.cmake declares, each on a line that starts
+# with tovarn_input(<name>, and are read from there, so that their names are written once.
 # (The . of the pattern stands for the parenthesis, which make would pair with another.)
-RELEASE_INPUTS := $(shell sed -n 's/^tovarn_\(variant_\)\{0,1\}input.\(TOVARN_[A-Z0-9_]*\)[[:space:]].*/\2/p' cmake/release_inputs.cmake cmake/package_inputs.cmake)
+RELEASE_INPUTS := $(shell sed -n 's/^tovarn_input.\(TOVARN_[A-Z0-9_]*\)[[:space:]].*/\1/p' cmake/release_inputs.cmake)
 ifeq ($(strip $(RELEASE_INPUTS)),)
 $(error cmake/release_inputs.cmake declares no release input that make can read)
 endif
@@ -62,13 +63,17 @@ INPUT_DEFINES := $(foreach v,$(GIVEN_INPUTS),"-D$(v)=$$$(v)")
 # substitution for a recipe).
 LAUNCHER_EXE = $$(sed -n 's/^launcher=//p' "$$BUILD/launcher.info")
 
+# A recipe's shell is a child of the make process that runs it.
+MAKE_PROCESS := TOVARN_MAKE_PROCESS=$$PPID
+
 build/windows/build.ninja: | deps
-	cmake --preset windows $(INPUT_DEFINES)
+	$(MAKE_PROCESS) cmake --preset windows $(INPUT_DEFINES)
 
 # Configures the build folder the first time, and again when inputs are given, so that they
 # reach an existing build folder.
 configure: deps
-	@if [ ! -f "$$BUILD/CMakeCache.txt" ]; then \
+	@export $(MAKE_PROCESS); \
+	if [ ! -f "$$BUILD/CMakeCache.txt" ]; then \
 	    set -x; cmake --preset windows -B "$$BUILD" $(INPUT_DEFINES); \
 	elif [ -n "$(GIVEN_INPUTS)" ] || [ ! -f "$$BUILD/build.ninja" ]; then \
 	    set -x; cmake -S "$(CURDIR)" -B "$$BUILD" $(INPUT_DEFINES); \

@@ -24,9 +24,10 @@ else()
 endif()
 set(TOVARN_DIST_DIR "${tovarn_default_dist}" CACHE PATH
     "Folder that receives the launcher, <TOVARN_OUTPUT_NAME>.exe (default: dist/ for build/windows, <build>/dist for any other build)")
-# What a refused folder falls back to, as for the release inputs (tovarn_refuse): the folder
+# A refusal sets the folder back as it does the release inputs (tovarn_refuse): to the folder
 # that the last configure accepted, or the default.
 set(TOVARN_DEFAULT_TOVARN_DIST_DIR "${tovarn_default_dist}")
+list(APPEND TOVARN_FOLDER_SETTINGS TOVARN_DIST_DIR)
 
 set(TOVARN_DIST_MARKER_NAME .tovarn-build)
 set(TOVARN_LAUNCHER_INFO "${CMAKE_BINARY_DIR}/launcher.info")
@@ -68,12 +69,10 @@ function(tovarn_previous_launcher out)
     set(${out} "${previous}" PARENT_SCOPE)
 endfunction()
 
-# Takes the dist folder for this build: checks TOVARN_DIST_DIR, refuses a folder that
-# another build writes (the refused value gives way to the last accepted one), removes this build's earlier launcher when the launcher's path
-# changes, marks the folder as this build's and writes launcher.info. Sets TOVARN_DIST_DIR
-# to the folder's full path. Called by a build that makes the launcher, once its release
-# inputs are accepted.
-function(tovarn_take_dist_dir)
+# Checks TOVARN_DIST_DIR with the release inputs, before anything is written: a folder that
+# another build writes is refused, and so is a path that CMake would not take as it stands.
+# Sets TOVARN_DIST_FOLDER to the folder's full path.
+function(tovarn_check_dist_dir)
     set(given "${TOVARN_DIST_DIR}")
     if(given STREQUAL "")
         tovarn_refuse(TOVARN_DIST_DIR "" "is empty")
@@ -82,15 +81,31 @@ function(tovarn_take_dist_dir)
     if(given MATCHES ";")
         tovarn_refuse(TOVARN_DIST_DIR "${given}" "holds a ;, which CMake reads as a list separator")
     endif()
+    tovarn_check_literal_path(TOVARN_DIST_DIR "${given}")
+    if(given MATCHES "[$]")
+        # CMake's Ninja generator writes the launcher's path into build.ninja without escaping
+        # a $ in places, and ninja refuses the file.
+        tovarn_refuse(TOVARN_DIST_DIR "${given}"
+            "holds $, which the build writes unescaped into its build.ninja, so that ninja would refuse the folder")
+    endif()
     file(REAL_PATH "${given}" dist BASE_DIRECTORY "${CMAKE_BINARY_DIR}")
-    set(launcher "${dist}/${TOVARN_OUTPUT_NAME}.exe")
-    tovarn_previous_launcher(previous)
-
     tovarn_dist_owner(owner "${dist}")
     if(NOT owner STREQUAL "" AND NOT owner STREQUAL TOVARN_BUILD_FOLDER)
         tovarn_refuse(TOVARN_DIST_DIR "${given}"
             "is the output folder of the build in ${owner}, and each build needs a folder of its own")
     endif()
+    set(TOVARN_DIST_FOLDER "${dist}" PARENT_SCOPE)
+endfunction()
+tovarn_release_check(tovarn_check_dist_dir)
+
+# Takes the dist folder for this build, once every input is accepted: removes this build's
+# earlier launcher when the launcher's path changes, marks the folder as this build's and
+# writes launcher.info. Sets TOVARN_DIST_DIR to the folder's full path. Called by a build that
+# makes the launcher.
+function(tovarn_take_dist_dir)
+    set(dist "${TOVARN_DIST_FOLDER}")
+    set(launcher "${dist}/${TOVARN_OUTPUT_NAME}.exe")
+    tovarn_previous_launcher(previous)
 
     # The earlier launcher goes when it is no longer this build's output, but only from a
     # folder that this build still owns: the file there is the one it wrote.
@@ -115,7 +130,6 @@ function(tovarn_take_dist_dir)
         file(WRITE "${marker}" "${TOVARN_BUILD_FOLDER}\n")
     endif()
 
-    set(TOVARN_ACCEPTED_TOVARN_DIST_DIR "${given}" CACHE INTERNAL "")
     file(WRITE "${TOVARN_LAUNCHER_INFO}"
         "# What this build makes, written by its configure step (cmake/build_output.cmake).\n"
         "launcher=${launcher}\n"

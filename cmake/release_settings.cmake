@@ -1,292 +1,240 @@
-# The release inputs that reach the launcher's code, and the one source generated from them:
-# <build>/generated/release_settings.cpp, which defines the release's settings value (its
-# type is src/launch_settings.hpp). Included by release_inputs.cmake after its own checks and
-# before the accepted values are recorded; the inputs are declared there with the others.
-#
-# Templates: TOVARN_RUNTIME_OPTIONS, TOVARN_USER_OPTIONS_FILES, TOVARN_WORKING_FOLDER and
-# TOVARN_RUNTIME_LOG may name places known only at run time: {app} is the launcher's folder, {env:NAME} an
-# environment variable of the launcher, {{ and }} a literal brace.
+# What the build is made from: the two files that the release inputs reach the launcher
+# through, written once every input is accepted.
+#   <build>/generated/release_settings.cpp   the release's settings value (its type is
+#                                            src/launch_settings.hpp)
+#   <build>/generated/launcher.rc            the resource script, beside a copy of the icon
+# The members of the settings value come from the inputs' declarations (SETTING), in the
+# table's order; what no declaration can say (the message boxes and the log, which several
+# inputs make together) is written here.
 
-# --- Templates --------------------------------------------------------------------------
-
-# Checks the braces of one template and refuses a fault with the input's line. Sets <out> to
-# the literal text before the first token (the whole text, its braces written once, when it
-# has no token) and <has_token> to whether a token follows that text.
-function(tovarn_check_template out has_token variable value)
-    set(rest "${value}")
-    set(start "")
-    set(token_seen FALSE)
-    while(NOT rest STREQUAL "")
-        string(FIND "${rest}" "{" open)
-        string(FIND "${rest}" "}" close)
-        if(open EQUAL -1 AND close EQUAL -1)
-            set(text "${rest}")
-            set(rest "")
-        elseif(NOT close EQUAL -1 AND (open EQUAL -1 OR close LESS open))
-            string(SUBSTRING "${rest}" ${close} 2 pair)
-            if(NOT pair STREQUAL "}}")
-                tovarn_refuse(${variable} "${value}" "holds a lone }; a literal brace is written }}")
-            endif()
-            string(SUBSTRING "${rest}" 0 ${close} text)
-            string(APPEND text "}")
-            math(EXPR after "${close} + 2")
-            string(SUBSTRING "${rest}" ${after} -1 rest)
-        else()
-            string(SUBSTRING "${rest}" ${open} 2 pair)
-            string(SUBSTRING "${rest}" 0 ${open} text)
-            math(EXPR after "${open} + 2")
-            if(pair STREQUAL "{{")
-                string(APPEND text "{")
-                string(SUBSTRING "${rest}" ${after} -1 rest)
-            else()
-                math(EXPR after "${open} + 1")
-                string(SUBSTRING "${rest}" ${after} -1 rest)
-                string(FIND "${rest}" "}" end)
-                if(end EQUAL -1)
-                    tovarn_refuse(${variable} "${value}" "holds a lone {; a literal brace is written {{")
-                endif()
-                string(SUBSTRING "${rest}" 0 ${end} token)
-                math(EXPR after "${end} + 1")
-                string(SUBSTRING "${rest}" ${after} -1 rest)
-                if(token MATCHES "^env:(.*)$")
-                    set(name "${CMAKE_MATCH_1}")
-                    if(name STREQUAL "")
-                        tovarn_refuse(${variable} "${value}" "holds {env:} without a variable name")
-                    elseif(name MATCHES "([={])")
-                        tovarn_refuse(${variable} "${value}"
-                            "holds {${token}}: a variable name cannot hold ${CMAKE_MATCH_1}")
-                    endif()
-                elseif(NOT token STREQUAL "app")
-                    tovarn_refuse(${variable} "${value}"
-                        "holds the unknown token {${token}}; a template knows {app}, {env:NAME}, {{ and }}")
-                endif()
-                if(NOT token_seen)
-                    string(APPEND start "${text}")
-                endif()
-                set(token_seen TRUE)
-                continue()
-            endif()
-        endif()
-        if(NOT token_seen)
-            string(APPEND start "${text}")
-        endif()
-    endwhile()
-    set(${out} "${start}" PARENT_SCOPE)
-    set(${has_token} ${token_seen} PARENT_SCOPE)
-endfunction()
-
-# A template of a path that the launcher tests or hands to Windows: it must be able to give
-# an absolute path, one that names the same place whatever the current folder. A relative
-# one would name one place for the launcher and another for the runtime in its own folder.
-function(tovarn_check_path_template variable value)
-    tovarn_utf16_units(units ${variable} "${value}")
-    tovarn_check_ends(${variable} "${value}")
-    tovarn_check_template(start has_token ${variable} "${value}")
-    if(start STREQUAL "" AND has_token)
-        return()  # {app}, or a variable that may hold an absolute path
-    endif()
-    if(NOT start MATCHES "^[A-Za-z]:[\\/]" AND NOT start MATCHES "^[\\/][\\/]")
-        tovarn_refuse(${variable} "${value}"
-            "cannot give an absolute path: start it with {app}, {env:NAME}, a drive and \\ or \\\\server\\share")
-    endif()
-endfunction()
-
-# Runtime options (their other checks are in release_inputs.cmake). A token may not stand
-# where its value could turn the option into one that the checks there refuse: the text
-# before the first token must already tell the option apart from each of those.
-foreach(option IN LISTS TOVARN_RUNTIME_OPTIONS)
-    tovarn_check_template(start has_token TOVARN_RUNTIME_OPTIONS "${option}")
-    if(has_token)
-        foreach(refused -cp -classpath --class-path -Djava.class.path= -jar -m --module)
-            string(FIND "${refused}" "${start}" at)
-            if(at EQUAL 0)
-                tovarn_refuse(TOVARN_RUNTIME_OPTIONS "${option}"
-                    "could become ${refused}, which the launcher refuses, once its token is expanded")
-            endif()
-        endforeach()
-    endif()
-endforeach()
-
-foreach(file IN LISTS TOVARN_USER_OPTIONS_FILES)
-    if(file STREQUAL "")
-        tovarn_refuse(TOVARN_USER_OPTIONS_FILES "" "is empty")
-    endif()
-    tovarn_check_path_template(TOVARN_USER_OPTIONS_FILES "${file}")
-endforeach()
-
-if(NOT TOVARN_WORKING_FOLDER STREQUAL "")
-    tovarn_check_path_template(TOVARN_WORKING_FOLDER "${TOVARN_WORKING_FOLDER}")
+# Whether the release shows message boxes or keeps the runtime's log, so that its image holds
+# that code (and its tests check it).
+if(TOVARN_FAILURE_DIALOG OR NOT TOVARN_RUNTIME_MISSING_TEXT STREQUAL "" OR NOT TOVARN_RUNTIME_LOG STREQUAL "")
+    set(TOVARN_VISIBLE TRUE)
+else()
+    set(TOVARN_VISIBLE FALSE)
 endif()
 
-# The runtime's log: a path that names a file. Its last component is checked as far as the
-# template spells it out; a device that a variable brings in is refused at run time, where
-# the runtime's output then goes to the null device.
-if(NOT TOVARN_RUNTIME_LOG STREQUAL "")
-    # The console launcher hands its own standard output and error to the runtime, on the
-    # console or wherever its starter sent them: there are none left for a log.
-    if(TOVARN_CONSOLE)
-        tovarn_refuse(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}"
-            "is for the windowed launcher: the console launcher (TOVARN_CONSOLE) hands its own output streams to the runtime")
-    endif()
-    tovarn_check_path_template(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}")
-    if(TOVARN_RUNTIME_LOG MATCHES "[\\/]$")
-        tovarn_refuse(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}"
-            "ends with a separator and names a folder: give the log file's name after it")
-    elseif(TOVARN_RUNTIME_LOG MATCHES "{app}$")
-        tovarn_refuse(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}"
-            "ends with {app}, the launcher's folder: give the log file's name after it, as in {app}\\runtime.log")
-    elseif(TOVARN_RUNTIME_LOG MATCHES "[. ]$")
-        tovarn_refuse(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}"
-            "ends with a dot or a space, which Windows drops from a file name")
-    endif()
-    # Characters that Windows allows in no file or folder name, as far as the template spells
-    # the names out (a literal brace aside, and the verbatim mark \\?\ at its start): the log
-    # could never be made.
-    string(ASCII 1 brace)
-    string(REPLACE "{{" "${brace}" spelled "${TOVARN_RUNTIME_LOG}")
-    string(REPLACE "}}" "${brace}" spelled "${spelled}")
-    string(REGEX REPLACE "{[^}]*}" "" spelled "${spelled}")
-    string(REGEX REPLACE "^[\\/][\\/][?][\\/]" "" spelled "${spelled}")
-    string(REGEX MATCH "[<>\"|?*]" forbidden "${spelled}")
-    if(NOT forbidden STREQUAL "")
-        tovarn_refuse(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}"
-            "holds ${forbidden}, which Windows allows in no file or folder name")
-    endif()
-    # Each component as Windows reads it for a device name: the name before its first dot,
-    # without the spaces at its end, as far as the template spells it out before a token.
-    # (A ; stands in for a list separator while the components are taken apart.)
-    string(ASCII 1 semicolon)
-    string(REPLACE ";" "${semicolon}" components "${TOVARN_RUNTIME_LOG}")
-    string(REGEX REPLACE "[\\/]" ";" components "${components}")
-    foreach(component IN LISTS components)
-        string(REPLACE "${semicolon}" ";" component "${component}")
-        string(REGEX MATCH "^([^{}]|{{|}})+" literal "${component}")
-        if(NOT literal STREQUAL component AND NOT literal MATCHES "\\.")
-            continue()  # the name's end comes from a token
-        endif()
-        string(REPLACE "{{" "{" literal "${literal}")
-        string(REPLACE "}}" "}" literal "${literal}")
-        string(REGEX REPLACE "\\..*$" "" device "${literal}")
-        string(REGEX REPLACE " +$" "" device "${device}")
-        string(TOUPPER "${device}" device)
-        if(device MATCHES "^(CON|PRN|AUX|NUL|CONIN\\$|CONOUT\\$)$" OR device MATCHES "^(COM|LPT)([1-9]|¹|²|³)$")
-            tovarn_refuse(TOVARN_RUNTIME_LOG "${TOVARN_RUNTIME_LOG}"
-                "goes through ${component}, which Windows takes for the device ${device}, not a file")
+# A text as a C++ UTF-16 literal: the source is UTF-8, so only the backslash and the
+# quotation mark need escaping (control characters are refused before this).
+function(tovarn_u16_literal out text)
+    string(REPLACE "\\" "\\\\" text "${text}")
+    string(REPLACE "\"" "\\\"" text "${text}")
+    set(${out} "u\"${text}\"" PARENT_SCOPE)
+endfunction()
+
+# UTF-16 code units as a wide string of the resource script. windres reads a narrow
+# string's bytes in a code page and a wide one's raw bytes one by one, so only \x escapes
+# (at most four digits each) bring other characters through as themselves; printable
+# ASCII other than the quotation mark and the backslash stays as it is.
+function(tovarn_rc_literal out units)
+    set(text "")
+    foreach(unit IN LISTS units)
+        math(EXPR code "0x${unit}")
+        if(code GREATER_EQUAL 32 AND code LESS 127 AND NOT code EQUAL 34 AND NOT code EQUAL 92)
+            string(ASCII ${code} character)
+            string(APPEND text "${character}")
+        else()
+            string(APPEND text "\\x${unit}")
         endif()
     endforeach()
-endif()
+    set(${out} "L\"${text}\"" PARENT_SCOPE)
+endfunction()
 
-# --- The generated source ---------------------------------------------------------------
+# --- The settings source ----------------------------------------------------------------
 
-# A CMake list as the lines of a C++ array of UTF-16 literals named <name>, appended to the
-# variable named <arrays>; <member> is set to how the settings refer to it ({} for an empty
-# list).
-function(tovarn_settings_list arrays member name)
-    if(ARGC EQUAL 3)
-        set(${member} "{}" PARENT_SCOPE)
+# The headers that a release's settings may name, in the order the source includes them, so
+# that the source does not depend on the order in which the settings ask for them.
+set(TOVARN_SETTINGS_HEADERS platform/run_clock.hpp platform/launcher_arguments.hpp
+    platform/console_control.hpp visible_run.hpp)
+
+# For the macros that write a setting (SETTING FROM), which run in the scope of
+# tovarn_generate_release_settings: a line of the settings value, a definition before it, a
+# header that the source needs.
+function(tovarn_settings_member member value)
+    set(members "${members}    .${member} = ${value},\n" PARENT_SCOPE)
+endfunction()
+function(tovarn_settings_definition text)
+    set(definitions "${definitions}${text}" PARENT_SCOPE)
+endfunction()
+function(tovarn_settings_header header)
+    set(headers ${headers} ${header} PARENT_SCOPE)
+endfunction()
+
+# A CMake list as a C++ array of UTF-16 literals named <name>, as a definition; <reference> is
+# set to how the settings refer to it ({} for an empty list).
+function(tovarn_settings_list reference name)
+    if(ARGC EQUAL 2)
+        set(${reference} "{}" PARENT_SCOPE)
         return()
     endif()
-    set(text "${${arrays}}\nconstexpr std::u16string_view ${name}[] = {\n")
+    set(text "\nconstexpr std::u16string_view ${name}[] = {\n")
     foreach(item IN LISTS ARGN)
         tovarn_u16_literal(literal "${item}")
         string(APPEND text "    ${literal},\n")
     endforeach()
     string(APPEND text "};\n")
-    set(${arrays} "${text}" PARENT_SCOPE)
-    set(${member} "${name}" PARENT_SCOPE)
+    set(definitions "${definitions}${text}" PARENT_SCOPE)
+    set(${reference} "${name}" PARENT_SCOPE)
 endfunction()
 
-# Writes <source>, the definition of release_settings. configure_file leaves the file alone
-# when its text is the same, so a configure step that changes no input recompiles nothing.
-function(tovarn_generate_release_settings source)
-    set(TOVARN_SETTINGS_INCLUDES "")
-    set(settings_arrays "")
-    tovarn_settings_list(settings_arrays runtime_options runtime_options ${TOVARN_RUNTIME_OPTIONS})
-    tovarn_settings_list(settings_arrays user_options_files user_options_files
-        ${TOVARN_USER_OPTIONS_FILES})
-    # The restart code, and the clock that measures the runs, in a release that restarts.
-    if(TOVARN_RESTART_CODE_VALUE STREQUAL "")
-        set(restarts nullptr)
-    else()
-        string(APPEND TOVARN_SETTINGS_INCLUDES "#include \"platform/run_clock.hpp\"\n")
-        string(APPEND settings_arrays
-            "\nconstexpr Restarts restarts{.exit_code = ${TOVARN_RESTART_CODE_VALUE}u, .clock_ms = run_clock_ms};\n")
-        set(restarts &restarts)
-    endif()
-    if(settings_arrays STREQUAL "")
-        set(TOVARN_SETTINGS_LISTS "")
-    else()
-        set(TOVARN_SETTINGS_LISTS "\nnamespace {\n${settings_arrays}\n}  // namespace\n")
-    endif()
+# The members that a declaration names with SETTING FROM. Each is a macro, so that what it
+# writes stays in the scope of tovarn_generate_release_settings.
+
+# The arguments passed on after the main class: their source, in a release that passes them.
+macro(tovarn_forwarding_setting)
     if(TOVARN_FORWARD_ARGUMENTS)
-        string(APPEND TOVARN_SETTINGS_INCLUDES "#include \"platform/launcher_arguments.hpp\"\n")
-        set(forwarded launcher_arguments)
+        tovarn_settings_header(platform/launcher_arguments.hpp)
+        tovarn_settings_member(forwarded_arguments launcher_arguments)
     else()
-        set(forwarded nullptr)
+        tovarn_settings_member(forwarded_arguments nullptr)
     endif()
-    # The console launcher starts java.exe with its own standard handles and keeps itself
-    # waiting through Ctrl+C; only its image holds the code of console control.
+endmacro()
+
+# The console launcher starts java.exe with its own standard handles and keeps itself
+# waiting through Ctrl+C; only its image holds the code of console control. The windowed
+# launcher that keeps the runtime's log hands both streams to it.
+macro(tovarn_form_settings)
     if(TOVARN_CONSOLE)
-        string(APPEND TOVARN_SETTINGS_INCLUDES "#include \"platform/console_control.hpp\"\n")
-        set(program console_program_file_name)
-        set(runtime_output StreamChoice::Inherit)
-        set(console_control &shared_console_control)
+        tovarn_settings_header(platform/console_control.hpp)
+        set(tovarn_program console_program_file_name)
+        set(tovarn_output StreamChoice::Inherit)
+        set(tovarn_console_control &shared_console_control)
     elseif(NOT TOVARN_RUNTIME_LOG STREQUAL "")
-        # The windowed launcher that keeps the runtime's log hands both streams to it.
-        set(program windowed_program_file_name)
-        set(runtime_output StreamChoice::Log)
-        set(console_control nullptr)
+        set(tovarn_program windowed_program_file_name)
+        set(tovarn_output StreamChoice::Log)
+        set(tovarn_console_control nullptr)
     else()
-        set(program windowed_program_file_name)
-        set(runtime_output StreamChoice::Null)
-        set(console_control nullptr)
+        set(tovarn_program windowed_program_file_name)
+        set(tovarn_output StreamChoice::Null)
+        set(tovarn_console_control nullptr)
     endif()
+    tovarn_settings_member(program_file_name ${tovarn_program})
+    tovarn_settings_member(runtime_stdout ${tovarn_output})
+    tovarn_settings_member(runtime_stderr ${tovarn_output})
+    tovarn_settings_member(console_control ${tovarn_console_control})
+endmacro()
+
+macro(tovarn_exit_status_setting)
     if(TOVARN_EXIT_STATUS STREQUAL "runtime")
-        set(exit_status ExitStatus::Runtime)
+        tovarn_settings_member(exit_status ExitStatus::Runtime)
     else()
-        set(exit_status ExitStatus::Zero)
+        tovarn_settings_member(exit_status ExitStatus::Zero)
     endif()
-    tovarn_u16_literal(main_class "${TOVARN_MAIN_CLASS}")
-    tovarn_u16_literal(working_folder "${TOVARN_WORKING_FOLDER}")
-    set(TOVARN_SETTINGS_MEMBERS "")
-    string(APPEND TOVARN_SETTINGS_MEMBERS
-        "    .main_class = ${main_class},\n"
-        "    .runtime_options = ${runtime_options},\n"
-        "    .forwarded_arguments = ${forwarded},\n"
-        "    .user_options_files = ${user_options_files},\n"
-        "    .working_folder = ${working_folder},\n"
-        "    .program_file_name = ${program},\n"
-        "    .runtime_stdout = ${runtime_output},\n"
-        "    .runtime_stderr = ${runtime_output},\n"
-        "    .console_control = ${console_control},\n"
-        "    .exit_status = ${exit_status},\n"
-        "    .restarts = ${restarts},\n")
-    # The message boxes and the log: a value of their own, and their code named, only when
-    # the release asks for one of them, so that any other image holds none of it.
-    if(TOVARN_FAILURE_DIALOG OR NOT TOVARN_RUNTIME_MISSING_TEXT STREQUAL ""
-            OR NOT TOVARN_RUNTIME_LOG STREQUAL "")
-        string(APPEND TOVARN_SETTINGS_INCLUDES "#include \"visible_run.hpp\"\n")
-        tovarn_u16_literal(product_name "${TOVARN_PRODUCT_NAME}")
+endmacro()
+
+# The restart code, and the clock that measures the runs, in a release that restarts.
+macro(tovarn_restarts_setting)
+    if(TOVARN_RESTART_CODE_VALUE STREQUAL "")
+        tovarn_settings_member(restarts nullptr)
+    else()
+        tovarn_settings_header(platform/run_clock.hpp)
+        tovarn_settings_definition(
+            "\nconstexpr Restarts restarts{.exit_code = ${TOVARN_RESTART_CODE_VALUE}u, .clock_ms = run_clock_ms};\n")
+        tovarn_settings_member(restarts &restarts)
+    endif()
+endmacro()
+
+# The message boxes and the log: a value of their own, and their code named, only when the
+# release asks for one of them, so that any other image holds none of it. Sets
+# <definition> to that value's definition, which follows the others (empty: none).
+macro(tovarn_visible_settings definition)
+    set(${definition} "")
+    if(TOVARN_VISIBLE)
+        tovarn_settings_header(visible_run.hpp)
+        tovarn_u16_literal(tovarn_product_name "${TOVARN_PRODUCT_NAME}")
         if(TOVARN_FAILURE_DIALOG)
-            set(failure_dialog true)
-            tovarn_u16_literal(failure_text "${TOVARN_FAILURE_TEXT}")
+            set(tovarn_failure_dialog true)
+            tovarn_u16_literal(tovarn_failure_text "${TOVARN_FAILURE_TEXT}")
         else()
-            set(failure_dialog false)
-            set(failure_text "{}")
+            set(tovarn_failure_dialog false)
+            set(tovarn_failure_text "{}")
         endif()
-        tovarn_u16_literal(runtime_missing_text "${TOVARN_RUNTIME_MISSING_TEXT}")
-        tovarn_u16_literal(runtime_log "${TOVARN_RUNTIME_LOG}")
-        string(APPEND TOVARN_SETTINGS_LISTS
+        tovarn_u16_literal(tovarn_missing_text "${TOVARN_RUNTIME_MISSING_TEXT}")
+        tovarn_u16_literal(tovarn_runtime_log "${TOVARN_RUNTIME_LOG}")
+        string(CONCAT ${definition}
             "\nconstexpr VisibleSettings visible_settings{\n"
-            "    .product_name = ${product_name},\n"
-            "    .failure_dialog = ${failure_dialog},\n"
-            "    .failure_text = ${failure_text},\n"
-            "    .runtime_missing_text = ${runtime_missing_text},\n"
-            "    .runtime_log = ${runtime_log},\n"
+            "    .product_name = ${tovarn_product_name},\n"
+            "    .failure_dialog = ${tovarn_failure_dialog},\n"
+            "    .failure_text = ${tovarn_failure_text},\n"
+            "    .runtime_missing_text = ${tovarn_missing_text},\n"
+            "    .runtime_log = ${tovarn_runtime_log},\n"
             "    .runtime_log_limit = ${TOVARN_RUNTIME_LOG_LIMIT_BYTES}u,\n"
             "    .run = &visible_run,\n"
             "};\n")
-        string(APPEND TOVARN_SETTINGS_MEMBERS "    .visible = &visible_settings,\n")
+        tovarn_settings_member(visible &visible_settings)
     endif()
+endmacro()
+
+# Writes <source>, the definition of release_settings: for each input with a SETTING, in the
+# table's order, a text or a list as it is, or what its function writes; then the message
+# boxes and the log. configure_file leaves the file alone when its text is the same, so a
+# configure step that changes no input recompiles nothing.
+function(tovarn_generate_release_settings source)
+    set(members "")
+    set(definitions "")
+    set(headers "")
+    foreach(variable IN LISTS TOVARN_INPUTS)
+        set(setting ${TOVARN_SETTING_${variable}})
+        if(NOT setting)
+            continue()
+        endif()
+        list(POP_FRONT setting member kind)
+        if(member STREQUAL "FROM")
+            cmake_language(CALL ${kind})
+        elseif(kind STREQUAL "LIST")
+            tovarn_settings_list(value ${member} ${${variable}})
+            tovarn_settings_member(${member} ${value})
+        else()
+            tovarn_u16_literal(value "${${variable}}")
+            tovarn_settings_member(${member} ${value})
+        endif()
+    endforeach()
+    tovarn_visible_settings(visible)
+
+    set(TOVARN_SETTINGS_INCLUDES "")
+    foreach(header IN LISTS TOVARN_SETTINGS_HEADERS)
+        if(header IN_LIST headers)
+            string(APPEND TOVARN_SETTINGS_INCLUDES "#include \"${header}\"\n")
+        endif()
+    endforeach()
+    if(definitions STREQUAL "")
+        set(TOVARN_SETTINGS_LISTS "")
+    else()
+        set(TOVARN_SETTINGS_LISTS "\nnamespace {\n${definitions}\n}  // namespace\n")
+    endif()
+    string(APPEND TOVARN_SETTINGS_LISTS "${visible}")
+    set(TOVARN_SETTINGS_MEMBERS "${members}")
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src/release_settings.cpp.in ${source} @ONLY)
+endfunction()
+
+# --- The resource script ----------------------------------------------------------------
+
+# The resource script of the image, in <folder>/launcher.rc, beside a copy of the icon
+# that it names. The copy is made with configure_file, so that a changed icon file runs
+# the configure step, and with it the icon's checks, again.
+function(tovarn_generate_image_inputs folder)
+    set(res ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../res)
+    configure_file("${TOVARN_ICON_FILE}" ${folder}/icon.${TOVARN_ICON_FORMAT} COPYONLY)
+    if(TOVARN_ICON_FORMAT STREQUAL "png")
+        # GRPICONDIRENTRY's width and height bytes; 0 stands for 256 or more.
+        if(TOVARN_ICON_WIDTH LESS 256)
+            math(EXPR TOVARN_RC_ICON_SIZE "${TOVARN_ICON_WIDTH} * 257" OUTPUT_FORMAT HEXADECIMAL)
+        else()
+            set(TOVARN_RC_ICON_SIZE 0x0000)
+        endif()
+    endif()
+    file(READ ${res}/icon-${TOVARN_ICON_FORMAT}.rc.in TOVARN_RC_ICON)
+    string(CONFIGURE "${TOVARN_RC_ICON}" TOVARN_RC_ICON @ONLY)
+
+    string(REPLACE ";" ", " TOVARN_RC_FIXED_VERSION "${TOVARN_FIXED_VERSION}")
+    set(strings ${TOVARN_VERSION_STRINGS})
+    set(TOVARN_RC_STRINGS "")
+    while(strings)
+        list(POP_FRONT strings key units source)
+        tovarn_rc_literal(literal "${${units}}")
+        string(APPEND TOVARN_RC_STRINGS "            VALUE \"${key}\", ${literal}\n")
+    endwhile()
+    string(REGEX REPLACE "\n$" "" TOVARN_RC_STRINGS "${TOVARN_RC_STRINGS}")
+    configure_file(${res}/launcher.rc.in ${folder}/launcher.rc @ONLY)
 endfunction()

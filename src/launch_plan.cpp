@@ -3,21 +3,6 @@
 #include <utility>
 
 namespace tovarn {
-namespace {
-
-// A template that names a place the launcher or the runtime uses as a path: its expansion
-// when that is an absolute path. A relative one would be read against the launcher's
-// current folder by the launcher and against the working folder by the runtime, and the
-// two need not be the same; it counts as unresolved.
-std::optional<NativePath> expand_path(std::u16string_view text, const NativePath& launcher_folder,
-                                      VariableLookup variable)
-{
-    std::optional<std::u16string> units = expand_template(text, launcher_folder, variable);
-    if (!units || !is_absolute_path(*units)) return std::nullopt;
-    return NativePath{std::move(*units)};
-}
-
-}  // namespace
 
 PlanOutcome plan_launch(const NativePath& executable_path, const PlanQueries& system,
                         const LaunchSettings& settings)
@@ -46,7 +31,8 @@ PlanOutcome plan_launch(const NativePath& executable_path, const PlanQueries& sy
     // An options file is a path the launcher tests and the runtime opens: both see the
     // same units, as with the program itself.
     for (std::u16string_view file : settings.user_options_files) {
-        std::optional<NativePath> path = expand_path(file, *launcher_folder, system.variable);
+        std::optional<NativePath> path =
+            expand_path_template(file, *launcher_folder, system.variable);
         if (path && system.is_file(*path)) {
             plan.arguments.push_back(options_file_mark + std::move(path->units));
         }
@@ -65,7 +51,7 @@ PlanOutcome plan_launch(const NativePath& executable_path, const PlanQueries& sy
 
     if (!settings.working_folder.empty()) {
         plan.working_folder =
-            expand_path(settings.working_folder, *launcher_folder, system.variable);
+            expand_path_template(settings.working_folder, *launcher_folder, system.variable);
     }
 
     // The value is the runtime home's units as they are, so a folder name that is not

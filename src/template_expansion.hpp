@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/function_ref.hpp"
 #include "platform/native_path.hpp"
@@ -37,5 +38,19 @@ using VariableLookup = FunctionRef<std::optional<std::u16string>(std::u16string_
 [[nodiscard]] std::optional<std::u16string> expand_template(std::u16string_view text,
                                                             const NativePath& launcher_folder,
                                                             VariableLookup variable);
+
+// A template of a path that the launcher tests or hands to Windows (an options file, the
+// working folder, the log): its expansion when that is an absolute path (is_absolute_path).
+// A relative one would be read against the launcher's current folder by the launcher and
+// against the working folder by the runtime, and the two need not be the same; it counts as
+// unresolved. The configure step holds the templates it accepts to the same rule
+// (tovarn_check_path_template, cmake/input_rules.cmake).
+[[nodiscard]] inline std::optional<NativePath> expand_path_template(
+    std::u16string_view text, const NativePath& launcher_folder, VariableLookup variable)
+{
+    std::optional<std::u16string> units = expand_template(text, launcher_folder, variable);
+    if (!units || !is_absolute_path(*units)) return std::nullopt;
+    return NativePath{std::move(*units)};
+}
 
 }  // namespace tovarn

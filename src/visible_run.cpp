@@ -107,9 +107,7 @@ std::optional<NativePath> runtime_log_path(std::u16string_view log_template,
 {
     const std::optional<NativePath> folder = parent_folder(executable_path);
     if (!folder) return std::nullopt;
-    std::optional<std::u16string> units = expand_template(log_template, *folder, variable);
-    if (!units || !is_absolute_path(*units)) return std::nullopt;
-    return NativePath{std::move(*units)};
+    return expand_path_template(log_template, *folder, variable);
 }
 
 std::u16string failure_notice_text(std::u16string_view release_text, std::string_view report)

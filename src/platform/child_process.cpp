@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/ascii_case.hpp"
 #include "base/last_error.hpp"
 #include "base/system_calls.hpp"
 #include "base/unique_resource.hpp"
@@ -52,15 +53,14 @@ constexpr FixedMessageFailure batch_file_refused{
     return wide;
 }
 
+// `suffix` is in lower case.
 [[nodiscard]] bool ends_with_ignoring_ascii_case(std::u16string_view text,
                                                  std::u16string_view suffix)
 {
     if (text.size() < suffix.size()) return false;
     text.remove_prefix(text.size() - suffix.size());
     for (std::size_t i = 0; i < suffix.size(); ++i) {
-        char16_t unit = text[i];
-        if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit - u'A' + u'a');
-        if (unit != suffix[i]) return false;
+        if (ascii_lower(text[i]) != suffix[i]) return false;
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/runtime_log_text.hpp"
 
+#include "base/ascii_case.hpp"
+
 namespace tovarn {
 namespace {
 
@@ -17,35 +19,24 @@ char* digits_before(char* end, unsigned value, int width)
 
 bool is_separator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
 
-// `name` in any letter case of the ASCII word `word`.
-bool same_letters(std::u16string_view name, std::string_view word)
-{
-    if (name.size() != word.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        char16_t unit = name[i];
-        if (unit >= u'a' && unit <= u'z') unit = static_cast<char16_t>(unit - u'a' + u'A');
-        if (unit != static_cast<unsigned char>(word[i])) return false;
-    }
-    return true;
-}
+}  // namespace
 
-// The name before its first dot, without the spaces at its end.
-bool is_device_component(std::u16string_view component)
+bool is_device_name(std::u16string_view name)
 {
-    component = component.substr(0, component.find(u'.'));
-    while (!component.empty() && component.back() == u' ') component.remove_suffix(1);
-    for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
-        if (same_letters(component, device)) return true;
+    name = name.substr(0, name.find(u'.'));
+    while (!name.empty() && name.back() == u' ') name.remove_suffix(1);
+    for (std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"}) {
+        if (equal_ignoring_ascii_case(name, device)) return true;
     }
-    if (component.size() != 4) return false;
-    const std::u16string_view stem = component.substr(0, 3);
-    if (!same_letters(stem, "COM") && !same_letters(stem, "LPT")) return false;
-    const char16_t last = component[3];
-    return (last >= u'1' && last <= u'9') || last == u'\u00B9' || last == u'\u00B2' ||
+    if (name.size() != 4) return false;
+    const std::u16string_view stem = name.substr(0, 3);
+    if (!equal_ignoring_ascii_case(stem, u"COM") && !equal_ignoring_ascii_case(stem, u"LPT")) {
+        return false;
+    }
+    const char16_t last = name[3];
+    return (last >= u'0' && last <= u'9') || last == u'\u00B9' || last == u'\u00B2' ||
            last == u'\u00B3';
 }
-
-}  // namespace
 
 std::string run_marker(const LocalTime& time, std::uint32_t process_id)
 {
@@ -80,7 +71,7 @@ bool names_a_device(std::u16string_view path)
     while (at <= path.size()) {
         std::size_t end = at;
         while (end < path.size() && !is_separator(path[end])) ++end;
-        if (is_device_component(path.substr(at, end - at))) return true;
+        if (is_device_name(path.substr(at, end - at))) return true;
         at = end + 1;
     }
     return false;

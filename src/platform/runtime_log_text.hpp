@@ -24,11 +24,16 @@ struct LocalTime {
 // and a line feed.
 [[nodiscard]] std::string run_marker(const LocalTime& time, std::uint32_t process_id);
 
+// Whether Windows takes a file or folder name for a device: its name before its first dot,
+// without the spaces at its end, is CON, PRN, AUX, NUL, CONIN$, CONOUT$, or COM or LPT with
+// a digit (0 to 9, ¹, ² or ³), in any letter case of ASCII. The configure step has the same
+// rule (tovarn_device_name, cmake/input_rules.cmake); one table of cases,
+// tests/rules/device_names.inc, holds both to it.
+[[nodiscard]] bool is_device_name(std::u16string_view name);
+
 // Whether the path names a device, or goes through a name that Windows takes for one: a
-// \\.\ path, or a component whose name before its first dot, without the spaces at its end,
-// is CON, PRN, AUX, NUL, CONIN$, CONOUT$, or COM or LPT with a digit (1 to 9, ¹, ² or ³),
-// in any letter case. A log there would be no file: output sent to a console, a printer or
-// a serial port, or a file that ordinary tools cannot remove.
+// \\.\ path, or a component that is a device name. A log there would be no file: output sent
+// to a console, a printer or a serial port, or a file that ordinary tools cannot remove.
 [[nodiscard]] bool names_a_device(std::u16string_view path);
 
 }  // namespace tovarn

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/command_line.hpp"
+#include "platform/native_path.hpp"
 #include "release_settings.hpp"
 
 namespace tovarn::e2e::expected {
@@ -106,12 +107,9 @@ inline std::optional<std::wstring> expand(std::u16string_view text, const Surrou
     return out;
 }
 
-// Absolute as a drive with its root or a UNC or verbatim path is; nothing else is.
-inline bool is_absolute(std::wstring_view path)
-{
-    return (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) ||
-           path.starts_with(L"\\\\");
-}
+// Absolute by the launcher's one rule, which the shared table of cases holds it to
+// (tests/rules/absolute_paths.inc).
+inline bool is_absolute(const std::wstring& path) { return is_absolute_path(units(path)); }
 
 inline bool is_file(const std::wstring& path)
 {

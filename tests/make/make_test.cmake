@@ -177,6 +177,54 @@ endif()
 check("make 'TOVARN_COPYRIGHT=${value}' reaches the configure step with its trailing space (status ${status}, cached: ${cached_TOVARN_COPYRIGHT})"
     arrived)
 
+# White space at a value's start, which make drops before any makefile sees the value: the
+# configure step reads the value from make's own command line and refuses it, as it does
+# everywhere else, and the folder keeps what it had.
+set(blanks "${work}/blanks")
+foreach(case "TOVARN_PRODUCT_NAME=  Leading|  Leading|TovarnLauncher"
+        "TOVARN_RESTART_EXIT_CODE= 75| 75|" "TOVARN_COPYRIGHT:=\tKruk|<U+0009>Kruk|"
+        "TOVARN_COPYRIGHT=\nKruk|<U+000A>Kruk|")
+    string(REPLACE "|" ";" case "${case}")
+    list(GET case 0 assignment)
+    list(GET case 1 shown)
+    list(GET case 2 stays)
+    string(REGEX MATCH "^TOVARN_[A-Z_]+" variable "${assignment}")
+    make_configure(status output "${blanks}" "${assignment}")
+    has_one_error_line(refused "${output}"
+        "${variable} \"${shown}\": starts with white space; ${variable} stays \"${stays}\"")
+    set(cached_${variable} "<not in the cache>")
+    load_cache("${blanks}" READ_WITH_PREFIX cached_ ${variable})
+    # (load_cache leaves the variable unset for an empty value.)
+    set(kept FALSE)
+    if("${cached_${variable}}" STREQUAL "${stays}")
+        set(kept TRUE)
+    endif()
+    check("make '${assignment}' is refused for the white space at its start, in one line, and the cache keeps ${variable}=${stays} (status ${status}, cached: ${cached_${variable}})"
+        NOT status EQUAL 0 AND refused AND kept)
+    if(NOT refused)
+        message(STATUS "${output}")
+    endif()
+endforeach()
+
+# A change refused for the value it cannot go with names that change, and the folder keeps
+# every value it had: make's next build of the folder configures it again and goes through.
+set(pair "${work}/pair")
+make_configure(status_log output "${pair}" "TOVARN_RUNTIME_LOG={app}\\x.log")
+make_configure(status_dialog output "${pair}" "TOVARN_FAILURE_DIALOG=ON")
+make_configure(status output "${pair}" "TOVARN_CONSOLE=ON")
+has_one_error_line(refused "${output}"
+    "TOVARN_CONSOLE \"ON\": cannot go with TOVARN_RUNTIME_LOG \"{app}\\x.log\", which is for the windowed launcher: the console launcher (TOVARN_CONSOLE) hands its own output streams to the runtime; TOVARN_CONSOLE stays \"OFF\"")
+set(cached_TOVARN_CONSOLE "<not in the cache>")
+load_cache("${pair}" READ_WITH_PREFIX cached_ TOVARN_CONSOLE)
+execute_process(COMMAND ${CMAKE_COMMAND} --build "${pair}" --target help
+    RESULT_VARIABLE build_status OUTPUT_QUIET ERROR_VARIABLE build_output)
+check("make TOVARN_CONSOLE=ON after a log is refused, naming TOVARN_CONSOLE; the cache keeps TOVARN_CONSOLE=OFF and the next build configures the folder again (statuses ${status_log} ${status_dialog} ${status}, cached: ${cached_TOVARN_CONSOLE}, build ${build_status})"
+    status_log EQUAL 0 AND status_dialog EQUAL 0 AND NOT status EQUAL 0 AND refused
+    AND cached_TOVARN_CONSOLE STREQUAL "OFF" AND build_status EQUAL 0)
+if(NOT refused OR NOT build_status EQUAL 0)
+    message(STATUS "${output}${build_output}")
+endif()
+
 make_configure(status output "")
 check("make BUILD= is refused in one line" NOT status EQUAL 0 AND
     output MATCHES "BUILD is empty: name a build folder, or leave BUILD out for build/windows")
@@ -252,12 +300,31 @@ launcher_of(launcher "${two}")
 check("the refused build configures again with its own folder (status ${status}, launcher.info: ${launcher})"
     status EQUAL 0 AND launcher STREQUAL "${two}/dist/TovarnLauncher.exe")
 
-foreach(case "" "${work}/a;${work}/b")
+# A folder that CMake would not take as it stands is refused, and the build's marker and
+# launcher.info stay with the folder it has.
+foreach(case "@is empty" "${work}/a;${work}/b@holds a ;, which CMake reads as a list separator"
+        "${work}/x/$<1:genex-evaluated>@holds $<, which CMake reads as a generator expression in a path of the build; name a folder without $<"
+        "${work}/x/$(y)@holds $, which the build writes unescaped into its build.ninja, so that ninja would refuse the folder")
+    string(FIND "${case}" "@" at)
+    string(SUBSTRING "${case}" 0 ${at} value)
+    math(EXPR at "${at} + 1")
+    string(SUBSTRING "${case}" ${at} -1 what)
     # (An argument of its own: cmake_configure would split it at the ;.)
-    execute_process(COMMAND ${CMAKE_COMMAND} "${two}" "-DTOVARN_DIST_DIR=${case}"
+    execute_process(COMMAND ${CMAKE_COMMAND} "${two}" "-DTOVARN_DIST_DIR=${value}"
         RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    check("TOVARN_DIST_DIR \"${case}\" is refused, naming TOVARN_DIST_DIR"
-        NOT status EQUAL 0 AND output MATCHES "TOVARN_DIST_DIR \"[^\n]*\": (is empty|holds a .,)")
+    has_one_error_line(refused "${output}"
+        "TOVARN_DIST_DIR \"${value}\": ${what}; TOVARN_DIST_DIR stays \"${two}/dist\"")
+    launcher_of(launcher "${two}")
+    set(marker "")
+    if(EXISTS "${two}/dist/.tovarn-build")
+        file(READ "${two}/dist/.tovarn-build" marker)
+    endif()
+    check("TOVARN_DIST_DIR \"${value}\" is refused in one line, and launcher.info and the marker stay with ${two}/dist (launcher.info: ${launcher})"
+        NOT status EQUAL 0 AND refused AND launcher STREQUAL "${two}/dist/TovarnLauncher.exe"
+        AND marker STREQUAL "${two}\n" AND NOT EXISTS "${work}/x")
+    if(NOT refused)
+        message(STATUS "${output}")
+    endif()
 endforeach()
 cmake_configure(status output "${two}" "-DTOVARN_DIST_DIR=${two}/dist")
 

@@ -48,7 +48,7 @@ TEST(NamesADevice, AnyComponentThatWindowsReadsAsADevice)
         {u"C:\\Logs\\LPT\u00B3.log", true},
         {u"C:\\Logs\\conin$", true},
         {u"C:\\Logs\\CONOUT$.txt", true},
-        {u"C:\\Logs\\COM0", false},
+        {u"C:\\Logs\\COM0", true},
         {u"C:\\Logs\\COM10", false},
         {u"C:\\Logs\\LPT\u00B4", false},
         {u"C:\\Logs\\CONSOLE.log", false},
