@@ -528,6 +528,9 @@ foreach(variable TOVARN_FAILURE_TEXT TOVARN_RUNTIME_MISSING_TEXT)
     tovarn_check_ends(${variable} "${${variable}}")
     tovarn_utf16_units(units ${variable} "${${variable}}")
 endforeach()
+# Their lengths, which keep a box on the screen, and their reading order
+# (TOVARN_FAILURE_TEXT_RIGHT_TO_LEFT, TOVARN_RUNTIME_MISSING_TEXT_RIGHT_TO_LEFT).
+include(${CMAKE_CURRENT_LIST_DIR}/box_texts.cmake)
 
 # The log's limit: a whole number of a unit, binary (KiB, MiB, GiB) or decimal (kB, MB, GB),
 # from 1 byte to 1 TiB, as the number of bytes that the settings source is given.

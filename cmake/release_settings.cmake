@@ -276,15 +276,27 @@ function(tovarn_generate_release_settings source)
         endif()
         tovarn_u16_literal(runtime_missing_text "${TOVARN_RUNTIME_MISSING_TEXT}")
         tovarn_u16_literal(runtime_log "${TOVARN_RUNTIME_LOG}")
+        # The reading order of each box, as box_texts.cmake found it.
+        set(failure_right_to_left false)
+        if(TOVARN_FAILURE_DIALOG AND TOVARN_FAILURE_TEXT_RIGHT_TO_LEFT)
+            set(failure_right_to_left true)
+        endif()
+        set(missing_right_to_left false)
+        if(TOVARN_RUNTIME_MISSING_TEXT_RIGHT_TO_LEFT)
+            set(missing_right_to_left true)
+        endif()
         string(APPEND TOVARN_SETTINGS_LISTS
             "\nconstexpr VisibleSettings visible_settings{\n"
             "    .product_name = ${product_name},\n"
             "    .failure_dialog = ${failure_dialog},\n"
+            "    .failure_text_right_to_left = ${failure_right_to_left},\n"
+            "    .runtime_missing_text_right_to_left = ${missing_right_to_left},\n"
             "    .failure_text = ${failure_text},\n"
             "    .runtime_missing_text = ${runtime_missing_text},\n"
             "    .runtime_log = ${runtime_log},\n"
             "    .runtime_log_limit = ${TOVARN_RUNTIME_LOG_LIMIT_BYTES}u,\n"
             "    .run = &visible_run,\n"
+            "    .launch = &release_settings,\n"
             "};\n")
         string(APPEND TOVARN_SETTINGS_MEMBERS "    .visible = &visible_settings,\n")
     endif()

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/win32.hpp"
 #include "report/describe.hpp"
+#include "report/filled_message.hpp"
 #include "report/system_message.hpp"
 #include "seam.hpp"
 
@@ -52,6 +54,43 @@ TEST(SystemMessage, DescriptionsUseTheRealText)
     EXPECT_EQ(error_detail(nul_in_provided_data),
               R"(Error { kind: InvalidInput, message: "nul byte found in provided data" })");
     EXPECT_EQ(error_text(nul_in_provided_data), "nul byte found in provided data");
+}
+
+// The path in place of a system text's %1, by the system's own formatting: every other
+// insert stays as it stands, an escape reads as the system reads it, and a text whose
+// inserts would read anything but a string is not filled at all.
+TEST(MessageWithPath, FillsTheFirstInsertAndNothingElse)
+{
+    const std::u16string path = u"C:\\Apps\\Żółw\\jre\\bin\\javaw.exe";
+    struct Case {
+        std::u16string_view message;
+        std::optional<std::u16string> filled;
+    };
+    const Case cases[] = {
+        {u"%1 is not a valid Win32 application.", path + u" is not a valid Win32 application."},
+        {u"Bad EXE format for %1.", u"Bad EXE format for " + path + u"."},
+        {u"%1!s! twice: %1", path + u" twice: " + path},
+        // The inserts it has no value for read their own sequences.
+        {u"Message 0x%1 not found in file %2.", u"Message 0x" + path + u" not found in file %2."},
+        {u"%99, %10 and %1", u"%99, %10 and " + path},
+        {u"100%% for %1%.", u"100% for " + path + u"."},
+        {u"File not found.", std::nullopt},
+        {u"The file %2 is missing.", std::nullopt},
+        {u"%%1 is text", std::nullopt},
+        {u"%1!d! files", std::nullopt},
+        {u"%1 with %2!*s!", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.message.begin(), c.message.end()));
+        EXPECT_EQ(message_with_path(c.message, path), c.filled);
+    }
+    // A path's own % sequences are not read again.
+    EXPECT_EQ(message_with_path(u"Bad EXE format for %1.", u"C:\\100%1\\x.exe"), u"Bad EXE format for C:\\100%1\\x.exe.");
+    // Beyond what FormatMessageW writes into a buffer (64 KiB): not filled.
+    const std::u16string long_path = u"\\\\?\\C:\\" + std::u16string(32760, u'x');
+    EXPECT_EQ(message_with_path(u"Bad EXE format for %1.", long_path), std::nullopt);
+    const std::u16string longest = u"C:\\" + std::u16string(16000, u'x');
+    EXPECT_EQ(message_with_path(u"Bad EXE format for %1.", longest), u"Bad EXE format for " + longest + u".");
 }
 
 TEST(SystemMessage, CodeWithoutATextFallsBack)
