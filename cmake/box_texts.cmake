@@ -12,7 +12,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/box_text_table.cmake)
 
 # The most characters (code points) a box's text may have, and the most characters in a row
 # it may have with no place where a line may break.
-set(TOVARN_BOX_TEXT_LIMIT 1000)
+set(TOVARN_BOX_TEXT_LIMIT 800)
 set(TOVARN_BOX_WORD_LIMIT 80)
 
 # The value that the table <table> (BIDI or BREAK) of box_text_table.cmake gives <code>;
