@@ -3,10 +3,12 @@
 # release_inputs.cmake after each text's own checks (white space at its ends, UTF-8), which
 # tovarn_code_points repeats.
 #
-# The box wraps its text at the width it has (under Wine some 260 pixels, in Tahoma 8 pt)
-# and grows downwards, line by line, and wider for a word too long for a line. How much of a
-# 1024 x 768 screen a box takes was measured under Xvfb (README, "Showing a failure"): the
-# limits leave room for the failure box's longest report.
+# The box wraps its text at a width of its own (under Wine some 260 pixels, in Tahoma 8 pt,
+# lines of 13 pixels) and grows downwards, and wider for a word too long for a line. Measured
+# under Wine and Xvfb on a 1024 x 768 screen (README, "The length of the texts";
+# tools/box-limit-picture): with the failure box's longest report (a full backtrace, a
+# runtime's path of 259 units), 800 characters of Polish prose make it 709 pixels high, and
+# 80 of the font's widest characters (11 pixels) in a row 954 pixels wide.
 
 include(${CMAKE_CURRENT_LIST_DIR}/box_text_table.cmake)
 

@@ -2,9 +2,13 @@
 #   make dialog-picture   doc/failure-box.png, the README's picture of the failure box, taken
 #                         under Xvfb (tools/dialog-picture) from the launcher of the README's
 #                         example, built in build/picture-build; not part of make test
+#   make box-limit-picture
+#                         doc/failure-box-limit.png, the failure box at its longest on a
+#                         1024 x 768 screen (tools/box-limit-picture), from a launcher built in
+#                         build/box-limit-build; not part of make test
 # The end-to-end tests of the boxes run with an X display of their own (tests/e2e/with-display),
 # so make test needs Xvfb.
-.PHONY: dialog-picture
+.PHONY: dialog-picture box-limit-picture
 
 TEST_DEPS += display
 
@@ -15,3 +19,7 @@ dialog-picture:
 	cmake --preset dialog-picture
 	cmake --build $(PICTURE_BUILD) --target TovarnLauncher box_shot
 	tools/dialog-picture $(PICTURE_BUILD)
+
+box-limit-picture:
+	@tools/ensure-deps build picture
+	tools/box-limit-picture
