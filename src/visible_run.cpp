@@ -67,13 +67,12 @@ FailureReason reason_of(const Failure& failure, const NativePath* path)
 {
     const auto* system = std::get_if<SystemError>(&failure.form);
     if (system == nullptr) return {utf8_to_utf16_lossy(error_text(failure))};
-    std::u16string text = utf8_to_utf16_lossy(system_message(system->code));
     if (path != nullptr) {
-        if (std::optional<std::u16string> named = message_with_path(text, path->units)) {
+        if (std::optional<std::u16string> named = system_message_with_path(system->code, path->units)) {
             return {std::move(*named), true};
         }
     }
-    return {std::move(text)};
+    return {utf8_to_utf16_lossy(system_message(system->code))};
 }
 
 // The box's line about the failed operation, with the path it concerns once the runtime is
