@@ -472,8 +472,15 @@ struct CreationOutcome {
 };
 CreationOutcome creation_outcome;
 
+// Nonzero: the launcher's own path cannot be had, with this error.
+DWORD module_path_error = 0;
+
 DWORD WINAPI reported_module_path(HMODULE, LPWSTR buffer, DWORD size)
 {
+    if (module_path_error != 0) {
+        SetLastError(module_path_error);
+        return 0;
+    }
     if (module_path->size() >= size) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return size;
@@ -531,6 +538,7 @@ protected:
         ASSERT_TRUE(CreatePipe(&report_reader, &report_pipe, &plain, 1 << 16));
         created = &created_;
         creation_outcome = {};
+        module_path_error = 0;
         module_path = &module_path_;
         reported = &reported_;
         reported_so_far = written_so_far;
@@ -651,6 +659,7 @@ TEST_F(VisibleRunSeam, TheFailureBoxSaysWhatFailedAndThePathItConcerns)
         bool wait_fails;
         bool working_folder;
         std::u16string line;
+        DWORD module_path_error = 0;
     };
     const Case cases[] = {
         {"not a program: its path in the system's text", {.refusal = ERROR_BAD_EXE_FORMAT}, false, false,
@@ -664,10 +673,16 @@ TEST_F(VisibleRunSeam, TheFailureBoxSaysWhatFailedAndThePathItConcerns)
         {"any other error with a working folder", {.refusal = ERROR_ACCESS_DENIED}, false, true,
          expected_line(spawn, program, ERROR_ACCESS_DENIED)},
         {"the wait", {.starts = true}, true, false, expected_line(wait, program, ERROR_INVALID_HANDLE)},
+        // Before the plan, no path is known.
+        {"the launcher's own path", {}, false, false,
+         u"Nie udało się pobrać ścieżki pliku wykonywalnego: " +
+             utf8_to_utf16_lossy(system_message(ERROR_NOT_ENOUGH_MEMORY)),
+         ERROR_NOT_ENOUGH_MEMORY},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         creation_outcome = c.creation;
+        module_path_error = c.module_path_error;
         LaunchSettings launch{.working_folder = c.working_folder ? u"{app}\\Praca" : u""};
         VisibleSettings box = failure_box;
         box.launch = &launch;
