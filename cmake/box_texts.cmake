@@ -7,8 +7,9 @@
 # lines of 13 pixels) and grows downwards, and wider for a word too long for a line. Measured
 # under Wine and Xvfb on a 1024 x 768 screen (README, "The length of the texts";
 # tools/box-limit-picture): with the failure box's longest report (a full backtrace, a
-# runtime's path of 259 units), 800 characters of Polish prose make it 709 pixels high, and
-# 80 of the font's widest characters (11 pixels) in a row 954 pixels wide.
+# runtime's path of 259 units), 800 characters of Polish prose make it 661 pixels high, and
+# the same in capitals 733 (900 would take 769); 80 of the font's widest characters
+# (11 pixels) in a row make it 954 pixels wide.
 
 include(${CMAKE_CURRENT_LIST_DIR}/box_text_table.cmake)
 
