@@ -3,6 +3,7 @@
 # tovarn_refuse, and leaves what the generated files need in its caller's scope.
 
 include(${CMAKE_CURRENT_LIST_DIR}/input_rules.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/box_texts.cmake)
 
 # --- Values of any input ----------------------------------------------------------------
 
@@ -20,6 +21,17 @@ function(tovarn_check_text variable value)
     tovarn_check_ends(${variable} "${value}")
     tovarn_utf16_units(units ${variable} "${value}")
     set(${variable}_UNITS "${units}" PARENT_SCOPE)
+endfunction()
+
+# A message box's text: one line of text (tovarn_check_text) short enough to keep the box on
+# the screen; <variable>_RIGHT_TO_LEFT is whether it reads from right to left
+# (cmake/box_texts.cmake).
+function(tovarn_check_box_text variable value)
+    tovarn_check_text(${variable} "${value}")
+    tovarn_check_box_text_length(${variable} "${value}")
+    tovarn_reads_right_to_left(right_to_left ${variable} "${value}")
+    set(${variable}_UNITS "${${variable}_UNITS}" PARENT_SCOPE)
+    set(${variable}_RIGHT_TO_LEFT ${right_to_left} PARENT_SCOPE)
 endfunction()
 
 # A text that cannot be left empty.

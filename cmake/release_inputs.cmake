@@ -60,10 +60,10 @@ tovarn_input(TOVARN_RESTART_EXIT_CODE STRING ""
 tovarn_input(TOVARN_FAILURE_DIALOG BOOL OFF "Show a fatal failure's report in a message box too"
     CHECK tovarn_check_boolean)
 tovarn_input(TOVARN_FAILURE_TEXT STRING "" "The text above the report in the failure message box"
-    CHECK tovarn_check_text NEEDS TOVARN_FAILURE_DIALOG=ON)
+    CHECK tovarn_check_box_text NEEDS TOVARN_FAILURE_DIALOG=ON)
 tovarn_input(TOVARN_RUNTIME_MISSING_TEXT STRING ""
     "A message box's text when the runtime is absent (empty: none)"
-    CHECK tovarn_check_text)
+    CHECK tovarn_check_box_text)
 tovarn_input(TOVARN_RUNTIME_LOG STRING ""
     "The file the runtime's output is appended to, a template (empty: the null device)"
     CHECK tovarn_check_log_file

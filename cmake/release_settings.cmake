@@ -152,15 +152,27 @@ macro(tovarn_visible_settings definition)
         endif()
         tovarn_u16_literal(tovarn_missing_text "${TOVARN_RUNTIME_MISSING_TEXT}")
         tovarn_u16_literal(tovarn_runtime_log "${TOVARN_RUNTIME_LOG}")
+        # The reading order of each box, as its text's check found it (cmake/box_texts.cmake).
+        set(tovarn_failure_right_to_left false)
+        if(TOVARN_FAILURE_DIALOG AND TOVARN_FAILURE_TEXT_RIGHT_TO_LEFT)
+            set(tovarn_failure_right_to_left true)
+        endif()
+        set(tovarn_missing_right_to_left false)
+        if(TOVARN_RUNTIME_MISSING_TEXT_RIGHT_TO_LEFT)
+            set(tovarn_missing_right_to_left true)
+        endif()
         string(CONCAT ${definition}
             "\nconstexpr VisibleSettings visible_settings{\n"
             "    .product_name = ${tovarn_product_name},\n"
             "    .failure_dialog = ${tovarn_failure_dialog},\n"
+            "    .failure_text_right_to_left = ${tovarn_failure_right_to_left},\n"
+            "    .runtime_missing_text_right_to_left = ${tovarn_missing_right_to_left},\n"
             "    .failure_text = ${tovarn_failure_text},\n"
             "    .runtime_missing_text = ${tovarn_missing_text},\n"
             "    .runtime_log = ${tovarn_runtime_log},\n"
             "    .runtime_log_limit = ${TOVARN_RUNTIME_LOG_LIMIT_BYTES}u,\n"
             "    .run = &visible_run,\n"
+            "    .launch = &release_settings,\n"
             "};\n")
         tovarn_settings_member(visible &visible_settings)
     endif()

@@ -23,6 +23,8 @@ using ArgumentSource = std::vector<std::u16string> (*)();
 // Portable code never looks into it.
 struct VisibleRun;
 
+struct LaunchSettings;
+
 // The size above which the runtime's log is set aside at start when the release names no
 // other: 10 MiB.
 inline constexpr std::uint64_t default_runtime_log_limit = 10u << 20;
@@ -36,6 +38,11 @@ struct VisibleSettings {
     // Whether a fatal failure's report is also shown in a message box, after failure_text
     // and a blank line, once standard error has it.
     bool failure_dialog = false;
+    // Whether each box reads from right to left: its text's first strong character is written
+    // right to left, as the configure step finds. A failure box whose text has none reads as
+    // its line and report do, left to right.
+    bool failure_text_right_to_left = false;
+    bool runtime_missing_text_right_to_left = false;
     std::u16string_view failure_text = {};
 
     // Shown in a message box when the runtime is absent; empty: the launcher ends in silence.
@@ -49,6 +56,10 @@ struct VisibleSettings {
 
     // The code that does it: visible_run, which the generated settings name.
     const VisibleRun* run = nullptr;
+
+    // The release's settings, for the failure box to name the runtime's paths as the launch
+    // plan has them; none: it names none.
+    const LaunchSettings* launch = nullptr;
 };
 
 // The class whose main method the runtime runs when the release names no other.

@@ -2,12 +2,18 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "base/unicode.hpp"
+#include "failure_notice.hpp"
+#include "launch_plan.hpp"
+#include "platform/dll_search.hpp"
 #include "platform/environment_variable.hpp"
 #include "platform/message_box.hpp"
 #include "platform/runtime_log.hpp"
+#include "report/filled_message.hpp"
 #include "report/report_runtime.hpp"
+#include "report/system_message.hpp"
 
 namespace tovarn {
 namespace {
@@ -18,6 +24,8 @@ struct Kept {
     bool log_opened = false;            // tried once, at the runtime's first start
     std::string tail;                  // the tail of the report being written
     std::optional<std::string> report;  // what the failure box shows, once a report is done
+    std::optional<LaunchPlan> plan;     // the runtime's, once it is about to start
+    std::u16string failure_line;        // the box's line about the operation that failed
     bool failure_dialog = false;
 };
 
@@ -53,10 +61,38 @@ void keep_report(const HeaderFields& header, BacktraceMode mode)
     }
 }
 
-constexpr ReportTap tap{keep_tail, keep_report};
+// Why an operation failed, in the system's words: its text for the error, naming the path
+// where the text has a place for it, or the failure's own text.
+FailureReason reason_of(const Failure& failure, const NativePath* path)
+{
+    const auto* system = std::get_if<SystemError>(&failure.form);
+    if (system == nullptr) return {utf8_to_utf16_lossy(error_text(failure))};
+    if (path != nullptr) {
+        if (std::optional<std::u16string> named = system_message_with_path(system->code, path->units)) {
+            return {std::move(*named), true};
+        }
+    }
+    return {utf8_to_utf16_lossy(system_message(system->code))};
+}
+
+// The box's line about the failed operation, with the path it concerns once the runtime is
+// about to start (before that, the launcher is looking for its own path).
+void operation_failed(std::string_view message, const Failure& failure)
+{
+    if (!kept().failure_dialog) return;
+    const NativePath* path = kept().plan ? &failure_subject(*kept().plan, failure) : nullptr;
+    std::optional<std::u16string_view> shown_path;
+    if (path != nullptr) shown_path = path->units;
+    kept().failure_line = failure_line(message, shown_path, reason_of(failure, path));
+}
+
+constexpr ReportTap tap{keep_tail, keep_report, operation_failed};
 
 void begin(const VisibleSettings& settings)
 {
+    // Before user32 is loaded for a box and the symbol library for a backtrace: whatever
+    // they load in turn comes from the system folder too.
+    (void)narrow_dll_search();
     kept() = Kept{};
     kept().failure_dialog = settings.failure_dialog;
     report_tap = &tap;
@@ -65,11 +101,31 @@ void begin(const VisibleSettings& settings)
 void runtime_absent(const VisibleSettings& settings)
 {
     if (settings.runtime_missing_text.empty()) return;
-    (void)show_message_box(settings.product_name, settings.runtime_missing_text);
+    (void)show_message_box(settings.product_name, settings.runtime_missing_text,
+                           settings.runtime_missing_text_right_to_left);
+}
+
+// The runtime's paths as its plan has them, for the failure box to name: planned again from
+// the launcher's path and the release's settings, without what only the command line needs.
+// Now, while a failure of its own is still an ordinary one; once a start has failed, its
+// report must not be interrupted.
+void keep_runtime_plan(const VisibleSettings& settings, const NativePath& executable_path)
+{
+    if (!settings.failure_dialog || settings.launch == nullptr || kept().plan) return;
+    LaunchSettings paths_only = *settings.launch;
+    paths_only.runtime_options = {};
+    paths_only.user_options_files = {};
+    paths_only.forwarded_arguments = nullptr;
+    PlanOutcome outcome = plan_launch(
+        executable_path,
+        {.exists = [](const NativePath&) { return true; }, .variable = environment_variable},
+        paths_only);
+    if (auto* ready = std::get_if<Ready>(&outcome)) kept().plan = std::move(ready->plan);
 }
 
 HANDLE runtime_starts(const VisibleSettings& settings, const NativePath& executable_path)
 {
+    keep_runtime_plan(settings, executable_path);
     if (settings.runtime_log.empty()) return nullptr;
     // Opened, and set aside when too large, once for the launcher: a restart appends to the
     // same file, and a log that could not be had stays the null device for every run.
@@ -90,16 +146,28 @@ void end(const VisibleSettings& settings)
     report_tap = nullptr;
     kept().log.reset();
     std::optional<std::string> report = std::move(kept().report);
+    const std::u16string line = std::move(kept().failure_line);
     kept() = Kept{};
     if (report) {
         (void)show_message_box(settings.product_name,
-                               failure_notice_text(settings.failure_text, *report));
+                               failure_notice_text(settings.failure_text, line, *report),
+                               settings.failure_text_right_to_left);
     }
 }
 
 }  // namespace
 
 const VisibleRun visible_run{begin, runtime_absent, runtime_starts, end};
+
+const NativePath& failure_subject(const LaunchPlan& plan, const Failure& failure)
+{
+    const auto* system = std::get_if<SystemError>(&failure.form);
+    if (system != nullptr && system->code == ERROR_DIRECTORY && plan.working_folder) {
+        return *plan.working_folder;
+    }
+    return plan.program;
+}
+
 
 std::optional<NativePath> runtime_log_path(std::u16string_view log_template,
                                            const NativePath& executable_path,
@@ -108,19 +176,6 @@ std::optional<NativePath> runtime_log_path(std::u16string_view log_template,
     const std::optional<NativePath> folder = parent_folder(executable_path);
     if (!folder) return std::nullopt;
     return expand_path_template(log_template, *folder, variable);
-}
-
-std::u16string failure_notice_text(std::u16string_view release_text, std::string_view report)
-{
-    // The report starts with a line feed of its own, so that it starts on a line: after the
-    // release's text and its line feed, that is the blank line. Its last line feed would be
-    // an empty line at the foot of the box.
-    if (release_text.empty() && report.starts_with('\n')) report.remove_prefix(1);
-    if (report.ends_with('\n')) report.remove_suffix(1);
-    std::u16string text(release_text);
-    if (!release_text.empty()) text += u'\n';
-    text += utf8_to_utf16_lossy(report);
-    return text;
 }
 
 }  // namespace tovarn

@@ -35,11 +35,10 @@ struct VisibleRun {
 
 extern const VisibleRun visible_run;
 
-// The text of the failure box: the release's text, a blank line, then the report's lines as
-// standard error had them. `report` is the report as written, from its first line feed on,
-// without the note line about the backtrace variable.
-[[nodiscard]] std::u16string failure_notice_text(std::u16string_view release_text,
-                                                 std::string_view report);
+// The path that a failed start or wait of the runtime concerns: the runtime's program, or the
+// folder it was to start in when the system finds a folder name invalid (as for a folder
+// that does not exist).
+[[nodiscard]] const NativePath& failure_subject(const LaunchPlan& plan, const Failure& failure);
 
 // The log's path for a launcher at `executable_path`: the template expanded, when it gives
 // an absolute path; a relative one would name another file for each current folder.

@@ -8,7 +8,7 @@
 
 namespace tovarn {
 
-bool show_message_box(std::u16string_view title, std::u16string_view text)
+bool show_message_box(std::u16string_view title, std::u16string_view text, bool right_to_left)
 {
     // LOAD_LIBRARY_SEARCH_SYSTEM32: never a user32.dll planted beside the launcher. A
     // system without that flag (Windows 7 before KB2533623) refuses the call: no box. The
@@ -33,9 +33,10 @@ bool show_message_box(std::u16string_view title, std::u16string_view text)
 
     const std::u16string terminated_title(title);
     const std::u16string terminated_text(text);
+    UINT type = MB_OK | MB_ICONERROR | MB_SETFOREGROUND;
+    if (right_to_left) type |= MB_RTLREADING | MB_RIGHT;
     // 0 when the box could not be made; Wine without an X display gives -1.
-    return message_box(nullptr, as_wide(terminated_text), as_wide(terminated_title),
-                       MB_OK | MB_ICONERROR | MB_SETFOREGROUND) > 0;
+    return message_box(nullptr, as_wide(terminated_text), as_wide(terminated_title), type) > 0;
 }
 
 }  // namespace tovarn

@@ -61,6 +61,7 @@ std::atomic<bool> nested_failure{false};
 [[gnu::noipa]] void fail_operation(std::string_view message, const Failure& failure,
                                    SourcePosition position)
 {
+    if (const ReportTap* const tap = report_tap; tap != nullptr) tap->operation_failed(message, failure);
     std::string text(message);
     text += ": ";
     text += error_detail(failure);

@@ -41,13 +41,15 @@ void record_main_thread();
 
 // Where a copy of each fatal failure's report goes besides standard error, for a release
 // that shows it in a message box or appends it to the runtime's log (visible_run.hpp). On
-// the failing thread, `tail` writes each write-all of the tail (the note line or a
+// the failing thread, `operation_failed` is given a failed operation's message and failure
+// before its report is written; `tail` writes each write-all of the tail (the note line or a
 // backtrace) in place of write_report, which it calls with the same bytes and whose result
 // it gives; then `reported` is given the header's fields once the report is complete, before
-// the run unwinds. Neither may raise a fatal failure.
+// the run unwinds. None of them may raise a fatal failure.
 struct ReportTap {
     Result<void> (*tail)(std::string_view bytes);
     void (*reported)(const HeaderFields& header, BacktraceMode mode);
+    void (*operation_failed)(std::string_view message, const Failure& failure);
 };
 
 // The installed tap: none (null) until a release's run installs one when it begins, and

@@ -7,6 +7,7 @@
 #include "base/unicode.hpp"
 #include "base/win32.hpp"
 #include "report/describe.hpp"
+#include "report/message_source.hpp"
 #include "report/unicode_tables.hpp"
 
 namespace tovarn {
@@ -14,10 +15,6 @@ namespace tovarn {
 namespace {
 
 constexpr DWORD message_buffer_units = 2048;
-
-// Codes with this bit are NTSTATUS values carried as Windows error codes; their texts are
-// in ntdll's message table, under the code without the bit.
-constexpr std::uint32_t ntstatus_facility_bit = 0x10000000;
 
 constexpr std::string_view fallback_prefix = "OS Error ";
 constexpr std::string_view format_failed_middle = " (FormatMessageW() returned error ";
@@ -37,13 +34,7 @@ std::string system_message(std::int32_t code)
     DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
     LPCVOID source = nullptr;
     auto id = static_cast<std::uint32_t>(code);
-    if ((id & ntstatus_facility_bit) != 0) {
-        if (HMODULE ntdll = system_calls.GetModuleHandleW(L"NTDLL.DLL"); ntdll != nullptr) {
-            id &= ~ntstatus_facility_bit;
-            flags |= FORMAT_MESSAGE_FROM_HMODULE;
-            source = ntdll;
-        }
-    }
+    find_message_source(flags, source, id);
     const auto shown_code = static_cast<std::int32_t>(id);
 
     // Language 0: Windows picks the language, normally the user's interface language.

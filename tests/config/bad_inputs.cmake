@@ -903,6 +903,30 @@ macro(group_relations)
     endif()
 endmacro()
 
+# --- The boxes' texts: their length and their words ---------------------------------------
+macro(group_box_texts)
+    # Short enough that the box keeps its OK button on a 1024 x 768 screen: 800 characters at
+    # most, counted as code points (one Polish letter is one, of two bytes), and no word wider
+    # than a line can be: 80 characters with no space, hyphen or slash, however they are
+    # written.
+    string(REPEAT "Żółw " 160 text)
+    refused(TOVARN_FAILURE_TEXT "${text}x"
+        "is 801 characters long, more than the 800 that keep a message box with its report on a 1024 x 768 screen"
+        WITH TOVARN_FAILURE_DIALOG ON)
+    string(REPEAT "🐢" 801 text)
+    refused(TOVARN_RUNTIME_MISSING_TEXT "${text}"
+        "is 801 characters long, more than the 800 that keep a message box with its report on a 1024 x 768 screen")
+    set(too_wide "more than the 80 that a message box's line holds on a 1024 x 768 screen; a line can break at a space, a hyphen or a slash")
+    string(REPEAT "x" 81 word)
+    refused(TOVARN_FAILURE_TEXT "Pomoc: ${word}" "has a word of 81 characters, ${too_wide}"
+        WITH TOVARN_FAILURE_DIALOG ON)
+    string(REPEAT "Żółw${no_break_space}" 20 word)
+    string(REPEAT "Żółw<U+00A0>" 20 shown)
+    refused(TOVARN_RUNTIME_MISSING_TEXT "${word}Edytor"
+        "has a word of 106 characters, ${too_wide}" SHOWN "${shown}Edytor")
+endmacro()
+
+
 # --- Values that are taken: each group one configure, with all of its values at once -------
 
 # --- Accepted: the message boxes and the log ----------------------------------------------
@@ -929,6 +953,57 @@ macro(group_accepted_boxes_and_log)
     else()
         string(APPEND failures "\nno settings source ${settings_source} for the message boxes and the log")
     endif()
+endmacro()
+
+# --- Accepted: the boxes' longest texts, and their reading order --------------------------
+
+# Each box reads from right to left when its text's first strong character is written so, and
+# from left to right otherwise: the characters before it that have no direction (digits,
+# punctuation) decide nothing, an isolate (U+2066 to U+2069) is passed over, and a text with
+# none, or none before a paragraph separator (U+2029), reads from left to right.
+function(reading_order group failure_text missing_text failure_rtl missing_rtl)
+    accepted("reading order: ${group}" "TOVARN_FAILURE_DIALOG=ON" "TOVARN_FAILURE_TEXT=${failure_text}"
+        "TOVARN_RUNTIME_MISSING_TEXT=${missing_text}")
+    set(case_number ${case_number} PARENT_SCOPE)
+    set(settings_source ${accepted_folder}/build/generated/release_settings.cpp)
+    if(NOT EXISTS ${settings_source})
+        set(failures "${failures}\nno settings source ${settings_source} for the reading order: ${group}" PARENT_SCOPE)
+        return()
+    endif()
+    file(READ ${settings_source} generated)
+    foreach(expected ".failure_text_right_to_left = ${failure_rtl},"
+            ".runtime_missing_text_right_to_left = ${missing_rtl},")
+        string(FIND "${generated}" "${expected}" at)
+        if(at LESS 0)
+            string(APPEND failures "\nreading order, ${group}: ${settings_source} does not hold ${expected}:\n${generated}")
+        endif()
+    endforeach()
+    set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+macro(group_accepted_box_texts)
+    # The longest texts: 800 characters, words of 80; a word may be longer where a line can
+    # break in it (after a hyphen or a slash, between ideographs).
+    string(REPEAT "Żółw " 159 text)
+    string(REPEAT "x" 80 word)
+    string(REPEAT "-a" 100 hyphens)
+    string(REPEAT "漢字" 400 ideographs)
+    accepted("the longest texts of the boxes"
+        "TOVARN_FAILURE_DIALOG=ON"
+        "TOVARN_FAILURE_TEXT=${text}Żółw."
+        "TOVARN_RUNTIME_MISSING_TEXT=${word} https://example.org/a/${word}/b x${hyphens}")
+    accepted("ideographs without spaces" "TOVARN_RUNTIME_MISSING_TEXT=${ideographs}")
+
+    string(ASCII 226 129 166 left_to_right_isolate)   # U+2066
+    string(ASCII 226 129 167 right_to_left_isolate)   # U+2067
+    string(ASCII 226 129 169 pop_isolate)             # U+2069
+    string(ASCII 226 128 169 paragraph_separator)     # U+2029
+    reading_order("Hebrew first, Polish first" "שלום, Żółw Edytor" "Żółw Edytor: שלום" true false)
+    reading_order("after digits and punctuation" "123: «שלום» Żółw" "(2026) — Żółw שלום" true false)
+    reading_order("no strong character, or none before a paragraph separator"
+        "2026 — 100% !!!" "100%${paragraph_separator}שלום" false false)
+    reading_order("isolates passed over" "${left_to_right_isolate}Żółw${pop_isolate} مرحبا"
+        "${right_to_left_isolate}שלום${pop_isolate} Żółw" true false)
 endmacro()
 
 # --- Accepted: values at the edge ---------------------------------------------------------

@@ -102,14 +102,31 @@ std::string unstartable_report(DWORD thread_id, DWORD code, std::string_view tai
     return spawn_failure_header(thread_id, code) + std::string(tail);
 }
 
-// The box's text for a report: the release's text, a blank line, the report's lines.
-std::wstring box_text_for(std::string report)
+// The failure box's line about a runtime that could not be started: the system's own text
+// for the code, filled by the system with the program's path where it has a place for one
+// (as %1 of "Bad EXE format for %1."), and with the path beside it where it has none.
+std::wstring unstartable_line(DWORD code, const std::wstring& program)
+{
+    constexpr std::wstring_view what = L"Nie udało się uruchomić procesu Java";
+    const std::wstring text = system_text(code);
+    if (text.find(L"%1") == std::wstring::npos) return std::wstring(what) + L" (" + program + L"): " + text;
+    wchar_t buffer[4096] = {};
+    const DWORD_PTR arguments[] = {reinterpret_cast<DWORD_PTR>(program.c_str())};
+    DWORD count = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY, nullptr, code, 0, buffer,
+                                 4096, reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(arguments)));
+    while (count > 0 && (buffer[count - 1] == L'\r' || buffer[count - 1] == L'\n')) --count;
+    return std::wstring(what) + L": " + std::wstring(buffer, count);
+}
+
+// The box's text for a report: the release's text, a blank line, the line about the failure,
+// a blank line, the report's lines.
+std::wstring box_text_for(const std::wstring& line, std::string report)
 {
     std::wstring text = expected::wide(visible->failure_text);
+    if (!text.empty()) text += L"\n\n";
+    text += line;
     if (report.ends_with('\n')) report.pop_back();
-    if (text.empty()) report.erase(0, 1);
-    else text += L'\n';
-    return text + widen(report);
+    return text + L'\n' + widen(report);
 }
 
 // Runs the launcher and, while it runs, takes down the box it shows (dismissing it) or that
@@ -185,7 +202,7 @@ TEST_F(VisibleTest, FatalFailureShowsItsReportInABoxOnlyWhenTheReleaseAsks)
         EXPECT_EQ(printable(watched.box->title), printable(title()));
         // Without a backtrace the note line about the variable is left out; a backtrace stays.
         const std::string shown = c.backtrace ? report : header;
-        EXPECT_EQ(printable(watched.box->text), printable(box_text_for(shown)));
+        EXPECT_EQ(printable(watched.box->text), printable(box_text_for(unstartable_line(*code, app.program()), shown)));
     }
 }
 

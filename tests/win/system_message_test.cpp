@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/win32.hpp"
 #include "report/describe.hpp"
+#include "report/filled_message.hpp"
 #include "report/system_message.hpp"
 #include "seam.hpp"
 
@@ -52,6 +57,114 @@ TEST(SystemMessage, DescriptionsUseTheRealText)
     EXPECT_EQ(error_detail(nul_in_provided_data),
               R"(Error { kind: InvalidInput, message: "nul byte found in provided data" })");
     EXPECT_EQ(error_text(nul_in_provided_data), "nul byte found in provided data");
+}
+
+// The path in place of a system text's %1, by the system's own formatting. The texts come
+// from a table of the test's, and each call of the replaced FormatMessageW is formatted by
+// the real one from that text, with the flags and arguments it was given.
+std::map<DWORD, std::u16string> message_table;
+struct TableCall {
+    DWORD flags;
+    LPCVOID source;
+    DWORD id;
+};
+std::vector<TableCall> table_calls;
+
+DWORD WINAPI table_format_message(DWORD flags, LPCVOID source, DWORD id, DWORD language, LPWSTR buffer,
+                                  DWORD size, va_list* arguments)
+{
+    table_calls.push_back({flags, source, id});
+    const auto entry = message_table.find(id);
+    if (entry == message_table.end() || language != 0) {
+        ::SetLastError(ERROR_MR_MID_NOT_FOUND);
+        return 0;
+    }
+    const DWORD own = FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ARGUMENT_ARRAY;
+    return ::FormatMessageW(FORMAT_MESSAGE_FROM_STRING | (flags & own), entry->second.c_str(), 0, 0, buffer, size,
+                            arguments);
+}
+
+class SystemMessageWithPath : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        message_table.clear();
+        table_calls.clear();
+    }
+    ScopedCall<decltype(SystemCalls::FormatMessageW)> format_{system_calls.FormatMessageW, table_format_message};
+
+    // The calls that read arguments.
+    static int formatted()
+    {
+        return static_cast<int>(std::count_if(table_calls.begin(), table_calls.end(), [](const TableCall& call) {
+            return (call.flags & FORMAT_MESSAGE_ARGUMENT_ARRAY) != 0;
+        }));
+    }
+};
+
+TEST_F(SystemMessageWithPath, FillsTheFirstInsertAndNothingElse)
+{
+    const std::u16string path = u"C:\\Apps\\Żółw\\jre\\bin\\javaw.exe";
+    struct Case {
+        std::u16string definition;
+        std::optional<std::u16string> filled;
+    };
+    const Case cases[] = {
+        {u"%1 is not a valid Win32 application.\r\n", path + u" is not a valid Win32 application."},
+        {u"Bad EXE format for %1.\r\n", u"Bad EXE format for " + path + u"."},
+        {u"%1!s! twice: %1", path + u" twice: " + path},
+        // The inserts it has no value for read their own sequences.
+        {u"Message 0x%1 not found in file %2.", u"Message 0x" + path + u" not found in file %2."},
+        {u"%99, %10 and %1", u"%99, %10 and " + path},
+        // The escapes read as the system reads them.
+        {u"100%% for %1%.%nNext line", u"100% for " + path + u".\r\nNext line"},
+        {u"File not found.\r\n", std::nullopt},
+        {u"The file %2 is missing.", std::nullopt},
+        {u"%%1 is text", std::nullopt},
+        {u"%1!d! files", std::nullopt},
+        {u"%1 with %2!*s!", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.definition.begin(), c.definition.end()));
+        table_calls.clear();
+        message_table = {{193, c.definition}};
+        EXPECT_EQ(system_message_with_path(193, path), c.filled);
+        // Arguments are given only to a text whose inserts all read one string each.
+        EXPECT_EQ(formatted(), c.filled ? 1 : 0);
+        for (const TableCall& call : table_calls) {
+            EXPECT_EQ(call.flags & ~(FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ARGUMENT_ARRAY),
+                      static_cast<DWORD>(FORMAT_MESSAGE_FROM_SYSTEM));
+            EXPECT_EQ(call.id, 193u);
+        }
+    }
+}
+
+TEST_F(SystemMessageWithPath, EdgesOfTheTextAndThePath)
+{
+    message_table = {{193, u"Bad EXE format for %1."}};
+    // A path's own % sequences are not read again.
+    EXPECT_EQ(system_message_with_path(193, u"C:\\100%1\\x.exe"), u"Bad EXE format for C:\\100%1\\x.exe.");
+    const std::u16string longest = u"C:\\" + std::u16string(16000, u'x');
+    EXPECT_EQ(system_message_with_path(193, longest), u"Bad EXE format for " + longest + u".");
+    // Beyond what FormatMessageW writes into a buffer (64 KiB): not filled, not asked.
+    table_calls.clear();
+    EXPECT_EQ(system_message_with_path(193, u"\\\\?\\C:\\" + std::u16string(32760, u'x')), std::nullopt);
+    EXPECT_EQ(formatted(), 0);
+    // No text for the code.
+    EXPECT_EQ(system_message_with_path(2, u"C:\\x.exe"), std::nullopt);
+}
+
+TEST_F(SystemMessageWithPath, NtstatusCodesAreLookedUpInNtdllWithTheBitCleared)
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    message_table = {{0x0000C0DE, u"%1 is not in the image."}};
+    EXPECT_EQ(system_message_with_path(0x1000C0DE, u"C:\\x.dll"), u"C:\\x.dll is not in the image.");
+    ASSERT_EQ(table_calls.size(), 2u);
+    for (const TableCall& call : table_calls) {
+        EXPECT_EQ(call.id, 0x0000C0DEu);
+        EXPECT_EQ(call.source, ntdll);
+        EXPECT_NE(call.flags & FORMAT_MESSAGE_FROM_HMODULE, 0u);
+    }
 }
 
 TEST(SystemMessage, CodeWithoutATextFallsBack)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/system_calls.hpp"
+#include "base/unicode.hpp"
 #include "base/unique_handle.hpp"
 #include "base/win32.hpp"
 #include "platform/executable_path.hpp"
@@ -29,6 +30,7 @@
 #include "pipes.hpp"
 #include "scratch_files.hpp"
 #include "seam.hpp"
+#include "failure_notice.hpp"
 #include "visible_run.hpp"
 
 namespace tovarn {
@@ -69,6 +71,13 @@ struct Screen {
         std::string reported_by_then;  // what standard error held when the box came
     };
     std::vector<Shown> boxes;
+    // SetDefaultDllDirectories: its flags at each call, and how often user32 had been loaded
+    // by then.
+    struct Narrowed {
+        DWORD flags;
+        int loads_before;
+    };
+    std::vector<Narrowed> narrowed;
 };
 Screen* screen = nullptr;
 std::map<std::string, FARPROC>* kernel32_overrides = nullptr;
@@ -110,6 +119,12 @@ int WINAPI message_box(HWND owner, LPCWSTR text, LPCWSTR title, UINT type)
     return screen->box_result;
 }
 
+BOOL WINAPI narrowing(DWORD flags)
+{
+    screen->narrowed.push_back({flags, screen->loads});
+    return TRUE;
+}
+
 FARPROC WINAPI lookup(HMODULE module, LPCSTR name)
 {
     if (module == fake_user32) {
@@ -134,6 +149,8 @@ public:
         screen = &screen_;
         kernel32_overrides = &overrides_;
         real_lookup = lookup_.real();
+        // The test program's own search order stays as it is.
+        overrides_["SetDefaultDllDirectories"] = reinterpret_cast<FARPROC>(&narrowing);
     }
     ~ScreenScope()
     {
@@ -177,7 +194,7 @@ TEST(MessageBoxRule, ShownOnlyWhereSomeoneCanSeeItAndOnlyWhenItCanBe)
         SCOPED_TRACE(c.what);
         ScreenScope scope;
         scope.screen_ = c.screen;
-        EXPECT_EQ(show_message_box(u"Żółw Edytor", u"Coś poszło nie tak.\nLinia druga"), c.shown);
+        EXPECT_EQ(show_message_box(u"Żółw Edytor", u"Coś poszło nie tak.\nLinia druga", false), c.shown);
         // From the system folder, by name, never from the launcher's own.
         EXPECT_EQ(scope.screen_.loads, 1);
         EXPECT_EQ(scope.screen_.loaded_name, u"user32.dll");
@@ -193,26 +210,15 @@ TEST(MessageBoxRule, ShownOnlyWhereSomeoneCanSeeItAndOnlyWhenItCanBe)
     }
 }
 
-TEST(FailureNoticeText, TheReleasesTextABlankLineAndTheReportsLines)
+TEST(MessageBoxRule, ATextThatReadsFromRightToLeftIsShownThatWay)
 {
-    struct Case {
-        const char* what;
-        std::u16string_view release_text;
-        std::string_view report;
-        std::u16string_view text;
-    };
-    const Case cases[] = {
-        {"a text", u"Zainstaluj ponownie.", "\nthread 'main' (7) failed at src\\main:40:10:\nNie udało się\n",
-         u"Zainstaluj ponownie.\n\nthread 'main' (7) failed at src\\main:40:10:\nNie udało się"},
-        {"no text: the report from its first line", u"", "\nthread 'main' (7) failed at x:1:1:\nŻółw\n",
-         u"thread 'main' (7) failed at x:1:1:\nŻółw"},
-        {"a backtrace stays", u"T", "\nhead\ntext\nstack backtrace:\n  frame 0: a\nnote: full\n",
-         u"T\n\nhead\ntext\nstack backtrace:\n  frame 0: a\nnote: full"},
-        {"beyond the Basic Multilingual Plane", u"🐢", "\n🐢 \\u{a0}\n", u"🐢\n\n🐢 \\u{a0}"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(failure_notice_text(c.release_text, c.report), c.text);
+    for (const bool right_to_left : {false, true}) {
+        SCOPED_TRACE(right_to_left ? "right to left" : "left to right");
+        ScreenScope scope;
+        EXPECT_TRUE(show_message_box(u"Żółw Edytor", u"התקן מחדש את Żółw Edytor.", right_to_left));
+        ASSERT_EQ(scope.screen_.boxes.size(), 1u);
+        const UINT reading = right_to_left ? MB_RTLREADING | MB_RIGHT : 0;
+        EXPECT_EQ(scope.screen_.boxes.front().type, static_cast<UINT>(MB_OK | MB_ICONERROR | MB_SETFOREGROUND | reading));
     }
 }
 
@@ -458,8 +464,23 @@ HANDLE report_pipe = nullptr;
 HANDLE report_reader = nullptr;
 constexpr DWORD test_refusal = 1816;  // ERROR_NOT_ENOUGH_QUOTA, not a code a creation gives here
 
+// How the replaced CreateProcessW ends: refused with this error, or a "runtime" made of
+// copies of the test's own process and thread handles, for a wait that a test makes fail.
+struct CreationOutcome {
+    DWORD refusal = test_refusal;
+    bool starts = false;
+};
+CreationOutcome creation_outcome;
+
+// Nonzero: the launcher's own path cannot be had, with this error.
+DWORD module_path_error = 0;
+
 DWORD WINAPI reported_module_path(HMODULE, LPWSTR buffer, DWORD size)
 {
+    if (module_path_error != 0) {
+        SetLastError(module_path_error);
+        return 0;
+    }
     if (module_path->size() >= size) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return size;
@@ -470,7 +491,7 @@ DWORD WINAPI reported_module_path(HMODULE, LPWSTR buffer, DWORD size)
 }
 
 BOOL WINAPI refusing_create_process(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD,
-                                    LPVOID, LPCWSTR, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION)
+                                    LPVOID, LPCWSTR, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION information)
 {
     ++created->calls;
     created->flags = startup->dwFlags;
@@ -483,8 +504,20 @@ BOOL WINAPI refusing_create_process(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSE
     created->copies_inheritable = GetHandleInformation(startup->hStdOutput, &out_flags) &&
                                   GetHandleInformation(startup->hStdError, &err_flags) &&
                                   (out_flags & err_flags & HANDLE_FLAG_INHERIT) != 0;
-    SetLastError(test_refusal);
+    if (creation_outcome.starts) {
+        const HANDLE self = GetCurrentProcess();
+        DuplicateHandle(self, self, self, &information->hProcess, 0, FALSE, DUPLICATE_SAME_ACCESS);
+        DuplicateHandle(self, GetCurrentThread(), self, &information->hThread, 0, FALSE, DUPLICATE_SAME_ACCESS);
+        return TRUE;
+    }
+    SetLastError(creation_outcome.refusal);
     return FALSE;
+}
+
+DWORD WINAPI failing_wait(HANDLE, DWORD)
+{
+    SetLastError(ERROR_INVALID_HANDLE);
+    return WAIT_FAILED;
 }
 
 HANDLE WINAPI std_handle(DWORD which) { return which == STD_ERROR_HANDLE ? report_pipe : ::GetStdHandle(which); }
@@ -504,6 +537,8 @@ protected:
         SECURITY_ATTRIBUTES plain{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
         ASSERT_TRUE(CreatePipe(&report_reader, &report_pipe, &plain, 1 << 16));
         created = &created_;
+        creation_outcome = {};
+        module_path_error = 0;
         module_path = &module_path_;
         reported = &reported_;
         reported_so_far = written_so_far;
@@ -594,8 +629,124 @@ TEST_F(VisibleRunSeam, TheFailureBoxComesAfterTheReportAndStandardErrorStaysAsIt
         // The report was whole on standard error before the box came.
         EXPECT_EQ(box.reported_by_then, expected_report);
         EXPECT_EQ(box.title, u"Żółw Edytor");
-        EXPECT_EQ(box.text, failure_notice_text(failure_box.failure_text, without_note(expected_report)));
+        // No settings of the launch: the line names no path.
+        const std::u16string line =
+            u"Nie udało się uruchomić procesu Java: " + utf8_to_utf16_lossy(system_message(test_refusal));
+        EXPECT_EQ(box.text, failure_notice_text(failure_box.failure_text, line, without_note(expected_report)));
     }
+}
+
+// The line as the system words it: its text for the code, with the path in place of %1
+// where it has one, or beside it.
+std::u16string expected_line(std::u16string_view what, const std::u16string& path, DWORD code)
+{
+    std::u16string text = utf8_to_utf16_lossy(system_message(static_cast<std::int32_t>(code)));
+    if (const std::size_t insert = text.find(u"%1"); insert != std::u16string::npos) {
+        return std::u16string(what) + u": " + text.replace(insert, 2, path);
+    }
+    return std::u16string(what) + u" (" + path + u"): " + text;
+}
+
+TEST_F(VisibleRunSeam, TheFailureBoxSaysWhatFailedAndThePathItConcerns)
+{
+    constexpr std::u16string_view spawn = u"Nie udało się uruchomić procesu Java";
+    constexpr std::u16string_view wait = u"Błąd podczas działania aplikacji";
+    const std::u16string program = top_ + u"\\jre\\bin\\javaw.exe";
+    const std::u16string folder = top_ + u"\\Praca";
+    struct Case {
+        const char* what;
+        CreationOutcome creation;
+        bool wait_fails;
+        bool working_folder;
+        std::u16string line;
+        DWORD module_path_error = 0;
+    };
+    const Case cases[] = {
+        {"not a program: its path in the system's text", {.refusal = ERROR_BAD_EXE_FORMAT}, false, false,
+         expected_line(spawn, program, ERROR_BAD_EXE_FORMAT)},
+        {"no such file", {.refusal = ERROR_FILE_NOT_FOUND}, false, false,
+         expected_line(spawn, program, ERROR_FILE_NOT_FOUND)},
+        {"a working folder that is not there", {.refusal = ERROR_DIRECTORY}, false, true,
+         expected_line(spawn, folder, ERROR_DIRECTORY)},
+        {"the same error with no working folder", {.refusal = ERROR_DIRECTORY}, false, false,
+         expected_line(spawn, program, ERROR_DIRECTORY)},
+        {"any other error with a working folder", {.refusal = ERROR_ACCESS_DENIED}, false, true,
+         expected_line(spawn, program, ERROR_ACCESS_DENIED)},
+        {"the wait", {.starts = true}, true, false, expected_line(wait, program, ERROR_INVALID_HANDLE)},
+        // Before the plan, no path is known.
+        {"the launcher's own path", {}, false, false,
+         u"Nie udało się pobrać ścieżki pliku wykonywalnego: " +
+             utf8_to_utf16_lossy(system_message(ERROR_NOT_ENOUGH_MEMORY)),
+         ERROR_NOT_ENOUGH_MEMORY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        creation_outcome = c.creation;
+        module_path_error = c.module_path_error;
+        LaunchSettings launch{.working_folder = c.working_folder ? u"{app}\\Praca" : u""};
+        VisibleSettings box = failure_box;
+        box.launch = &launch;
+        launch.visible = &box;
+        scope_.screen_ = {};
+        std::optional<ScopedCall<decltype(system_calls.WaitForSingleObject)>> wait_call;
+        if (c.wait_fails) wait_call.emplace(system_calls.WaitForSingleObject, failing_wait);
+        EXPECT_EQ(run(launch), 101);
+        const std::string report = reports();
+        ASSERT_EQ(scope_.screen_.boxes.size(), 1u) << report;
+        EXPECT_EQ(scope_.screen_.boxes.front().text,
+                  failure_notice_text(failure_box.failure_text, c.line, without_note(report)));
+    }
+}
+
+TEST_F(VisibleRunSeam, EachBoxReadsAsItsTextDoes)
+{
+    struct Case {
+        const char* what;
+        bool failure_right_to_left;
+        bool missing_right_to_left;
+    };
+    const Case cases[] = {{"both left to right", false, false}, {"the failure box", true, false},
+                          {"the runtime-missing box", false, true}, {"both", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VisibleSettings box = failure_box;
+        box.runtime_missing_text = u"חסרה סביבת Java.";
+        box.failure_text_right_to_left = c.failure_right_to_left;
+        box.runtime_missing_text_right_to_left = c.missing_right_to_left;
+        const LaunchSettings settings{.visible = &box};
+        for (const bool present : {true, false}) {
+            scope_.screen_ = {};
+            EXPECT_EQ(run(settings, present), present ? 101 : 0);
+            ASSERT_EQ(scope_.screen_.boxes.size(), 1u);
+            const bool right_to_left = present ? c.failure_right_to_left : c.missing_right_to_left;
+            EXPECT_EQ(scope_.screen_.boxes.front().type & (MB_RTLREADING | MB_RIGHT),
+                      right_to_left ? static_cast<UINT>(MB_RTLREADING | MB_RIGHT) : 0u)
+                << (present ? "the failure box" : "the runtime-missing box");
+        }
+    }
+}
+
+// Before the run goes on, and so before user32 is loaded for a box or the symbol library for a
+// backtrace, the search for DLLs is narrowed to the system folder; a launcher without the
+// boxes and the log leaves it alone, and a system without the function still shows the box.
+TEST_F(VisibleRunSeam, TheDllSearchIsNarrowedBeforeAnyBoxIsShown)
+{
+    EXPECT_EQ(run(LaunchSettings{}), 101);
+    EXPECT_TRUE(scope_.screen_.narrowed.empty());
+
+    const LaunchSettings with_box{.visible = &failure_box};
+    EXPECT_EQ(run(with_box), 101);
+    ASSERT_EQ(scope_.screen_.narrowed.size(), 1u);
+    EXPECT_EQ(scope_.screen_.narrowed.front().flags, static_cast<DWORD>(LOAD_LIBRARY_SEARCH_SYSTEM32));
+    EXPECT_EQ(scope_.screen_.narrowed.front().loads_before, 0);
+    EXPECT_EQ(scope_.screen_.loads, 1);
+    EXPECT_EQ(scope_.screen_.boxes.size(), 1u);
+
+    scope_.screen_ = {};
+    scope_.overrides_["SetDefaultDllDirectories"] = nullptr;
+    EXPECT_EQ(run(with_box), 101);
+    EXPECT_TRUE(scope_.screen_.narrowed.empty());
+    EXPECT_EQ(scope_.screen_.boxes.size(), 1u);
 }
 
 TEST_F(VisibleRunSeam, User32IsLoadedOnlyForABoxThatIsShown)
