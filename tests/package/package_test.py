@@ -115,9 +115,14 @@ def package(build, *extra):
     return time.monotonic() - start
 
 
+# The current folder of msiinfo's exports, which writes a table's binary streams into a folder
+# of the table's name there; main() sets it to a folder of the work folder.
+exports = None
+
+
 def table(msi, name):
     """The rows of a table, as msiinfo exports them, keyed by their first column."""
-    lines = run(["msiinfo", "export", msi, name]).split("\r\n")[3:]
+    lines = run(["msiinfo", "export", msi, name], cwd=exports).split("\r\n")[3:]
     return {row.split("\t")[0]: row.split("\t") for row in lines if row}
 
 
@@ -520,6 +525,9 @@ def main():
         if child.name not in ("1.0.0", "1.1.0"):
             shutil.rmtree(child) if child.is_dir() and not child.is_symlink() else child.unlink()
     work.mkdir(parents=True, exist_ok=True)
+    global exports
+    exports = work / "exports"
+    exports.mkdir()
     runtime, libs = make_inputs(work, stand_in)
     builds, msis, launchers = {}, {}, {}
     for version in ("1.0.0",) if demo else ("1.0.0", "1.1.0"):
