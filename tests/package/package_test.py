@@ -380,7 +380,7 @@ def check_signing(work, build, msis):
 
 
 def check_machine(prefix, work, msis, launchers, runtime, libs, demo=False):
-    machine1, machine2 = msis["1.0.0"][0], msis["1.1.0"][0]
+    machine1 = msis["1.0.0"][0]
     before = prefix.snapshot()
     status = prefix.msiexec("/i", machine1)
     check("the per-machine package of 1.0.0 installs silently", status == 0, f"status {status}")
@@ -449,6 +449,7 @@ def check_machine(prefix, work, msis, launchers, runtime, libs, demo=False):
         print(f"  in the folder {got.get('current folder')}")
         return
 
+    machine2 = msis["1.1.0"][0]
     status = prefix.msiexec("/i", machine2)
     check("1.1.0 upgrades 1.0.0 in place", status == 0, f"status {status}")
     tree = installed_tree(folder)
