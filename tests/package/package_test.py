@@ -137,8 +137,11 @@ class Prefix:
         self.path = work / "wineprefix"
         self.home = work / "home"
         self.home.mkdir(exist_ok=True)
-        self.env = dict(os.environ, WINEPREFIX=str(self.path), HOME=str(self.home), WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+        # The Wine server makes its socket's folder, and xvfb-run its authority file, in TMPDIR.
+        self.temporary = work / "tmp"
+        self.temporary.mkdir(exist_ok=True)
+        self.env = dict(os.environ, WINEPREFIX=str(self.path), HOME=str(self.home), TMPDIR=str(self.temporary),
+                        WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
         self.env.pop("DISPLAY", None)
         if "UTF-8" not in subprocess.run(["locale", "charmap"], capture_output=True, text=True).stdout:
             self.env["LC_ALL"] = "C.UTF-8"
