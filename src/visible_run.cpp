@@ -84,6 +84,11 @@ HANDLE runtime_starts(const VisibleSettings& settings, const NativePath& executa
     return kept().log.get();
 }
 
+void runtime_ended(const VisibleSettings&, std::uint32_t exit_code, RunFollowUp follow_up)
+{
+    if (kept().log) mark_runtime_end(kept().log.get(), exit_code, follow_up);
+}
+
 // A box that cannot be shown changes nothing: the run ends as it would without it.
 void end(const VisibleSettings& settings)
 {
@@ -99,7 +104,7 @@ void end(const VisibleSettings& settings)
 
 }  // namespace
 
-const VisibleRun visible_run{begin, runtime_absent, runtime_starts, end};
+const VisibleRun visible_run{begin, runtime_absent, runtime_starts, end, runtime_ended};
 
 std::optional<NativePath> runtime_log_path(std::u16string_view log_template,
                                            const NativePath& executable_path,
