@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/last_error.hpp"
@@ -12,6 +13,7 @@
 #include "base/wide_buffer.hpp"
 #include "base/win32.hpp"
 #include "platform/long_path.hpp"
+#include "platform/path_prefixes.hpp"
 #include "platform/private_folder.hpp"
 #include "platform/runtime_log_text.hpp"
 
@@ -38,6 +40,7 @@ struct LogFunctions {
     decltype(&::GetLongPathNameW) long_path = nullptr;
     decltype(&::NtCreateFile) create_file = nullptr;
     decltype(&::NtSetInformationFile) set_information = nullptr;
+    decltype(&::NtQueryObject) query_object = nullptr;
 
     LogFunctions()
     {
@@ -49,12 +52,13 @@ struct LogFunctions {
         long_path = TOVARN_FIND_FUNCTION(kernel32, GetLongPathNameW);
         create_file = TOVARN_FIND_FUNCTION(ntdll, NtCreateFile);
         set_information = TOVARN_FIND_FUNCTION(ntdll, NtSetInformationFile);
+        query_object = TOVARN_FIND_FUNCTION(ntdll, NtQueryObject);
     }
 
     [[nodiscard]] bool complete() const
     {
         return file_type != nullptr && final_path != nullptr && long_path != nullptr && create_file != nullptr &&
-               set_information != nullptr;
+               set_information != nullptr && query_object != nullptr;
     }
 };
 
@@ -70,6 +74,27 @@ struct LogPlace {
     std::u16string root_final;
 };
 
+// The name that the object manager gives the file open in `file`, when it is a drive's
+// (\??\C:\...), in the form of GetFinalPathNameByHandleW's (\\?\C:\...). Wine 8's
+// GetFinalPathNameByHandleW gives no name longer than MAX_PATH (ERROR_MORE_DATA, whatever the
+// buffer), and makes its names of this one; Windows names a file here by its device
+// (\Device\HarddiskVolume1\...), which gives none, and never needs it.
+std::optional<std::u16string> object_name(const LogFunctions& functions, HANDLE file)
+{
+    std::vector<unsigned char> buffer(sizeof(UNICODE_STRING) + (longest_path + 1) * sizeof(char16_t));
+    ULONG length = 0;
+    if (functions.query_object(file, ObjectNameInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
+                               &length) < 0) {
+        return std::nullopt;
+    }
+    const auto* name = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(name->Buffer), name->Length / sizeof(char16_t));
+    if (!units.starts_with(nt_object_prefix)) return std::nullopt;
+    std::u16string final(verbatim_prefix);
+    final += units.substr(nt_object_prefix.size());
+    return final;
+}
+
 // The name by which Windows knows the file or folder open in `file` now, wherever it was
 // opened from: links, junctions and mount points on the way resolved, short names expanded.
 std::optional<std::u16string> final_name(const LogFunctions& functions, HANDLE file)
@@ -78,7 +103,11 @@ std::optional<std::u16string> final_name(const LogFunctions& functions, HANDLE f
         return functions.final_path(file, reinterpret_cast<wchar_t*>(buffer), size,
                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     });
-    if (!name) return std::nullopt;
+    if (!name) {
+        const auto* error = std::get_if<SystemError>(&name.error().form);
+        if (error != nullptr && error->code == ERROR_MORE_DATA) return object_name(functions, file);
+        return std::nullopt;
+    }
     return std::move(*name);
 }
 
