@@ -174,6 +174,16 @@ if(NOT TOVARN_RUNTIME_LOG STREQUAL "")
                 "goes through ${component}, which Windows takes for the device ${device}, not a file")
         endif()
     endforeach()
+    # A log in the launcher's folder is kept only where its users may write: not in an install
+    # under Program Files, where it would go to the null device. A warning, not a refusal: an
+    # application installed in a folder of the user's own may keep it there.
+    if(TOVARN_RUNTIME_LOG MATCHES "^{app}(.*)$")
+        tovarn_shown(shown "${TOVARN_RUNTIME_LOG}")
+        tovarn_shown(rest "${CMAKE_MATCH_1}")
+        message(WARNING " TOVARN_RUNTIME_LOG \"${shown}\": is under {app}, the launcher's folder, which the users of"
+            " an install under Program Files cannot write, so the log would go nowhere there; a per-user folder"
+            " can be written, such as {env:LOCALAPPDATA}\\<application>${rest}")
+    endif()
 endif()
 
 # --- The generated source ---------------------------------------------------------------

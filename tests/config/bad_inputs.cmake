@@ -564,6 +564,7 @@ function(accepted group)
     configure_with("${inputs}" status error millis)
     set(case_number ${case_number} PARENT_SCOPE)
     set(accepted_folder ${WORK_DIR}/case-${case_number} PARENT_SCOPE)
+    set(accepted_error "${error}" PARENT_SCOPE)
     if(NOT status EQUAL 0)
         string(APPEND failures "\n${group}: refused:\n${error}")
         set(failures "${failures}" PARENT_SCOPE)
@@ -576,6 +577,12 @@ accepted("the message boxes and the log at the edge"
     "TOVARN_RUNTIME_MISSING_TEXT=Brak środowiska Java."
     "TOVARN_RUNTIME_LOG={env:LOCALAPPDATA}\\Żółw\\{{x}}.log"
     "TOVARN_RUNTIME_LOG_LIMIT=1099511627776 B")
+# A log path under {app} is no fault, but its configure step says where a log belongs (below);
+# one under a per-user folder has no such line.
+set(app_log_warning "is under {app}, the launcher's folder, which the users of an install under Program Files cannot write, so the log would go nowhere there; a per-user folder can be written, such as {env:LOCALAPPDATA}")
+if(accepted_error MATCHES "is under {app}")
+    string(APPEND failures "\na log under {env:LOCALAPPDATA} was warned of:\n${accepted_error}")
+endif()
 # The limit reaches the settings in bytes, and the texts as they were given.
 set(settings_source ${accepted_folder}/build/generated/release_settings.cpp)
 if(EXISTS ${settings_source})
@@ -592,6 +599,18 @@ if(EXISTS ${settings_source})
 else()
     string(APPEND failures "\nno settings source ${settings_source} for the message boxes and the log")
 endif()
+
+foreach(log "{app}\\logs\\zolw.log" "{app}/Żółw {{x}}.log")
+    accepted("a log in the launcher's folder" "TOVARN_RUNTIME_LOG=${log}")
+    string(REGEX REPLACE "^{app}" "" rest "${log}")
+    find_line(found errors "${accepted_error}"
+        "TOVARN_RUNTIME_LOG \"${log}\": ${app_log_warning}\\<application>${rest}")
+    string(REGEX MATCHALL "is under {app}" warnings "${accepted_error}")
+    list(LENGTH warnings count)
+    if(NOT found OR NOT count EQUAL 1 OR NOT errors EQUAL 0)
+        string(APPEND failures "\n${log}: not one warning line that suggests a per-user folder:\n${accepted_error}")
+    endif()
+endforeach()
 
 accepted("values at the edge"
     "TOVARN_VERSION=65535.010.0.0"
