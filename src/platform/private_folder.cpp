@@ -2,9 +2,9 @@
 
 #include <sddl.h>
 
-#include <string>
+#include <algorithm>
+#include <iterator>
 #include <string_view>
-#include <vector>
 
 #include "base/module_function.hpp"
 #include "base/system_calls.hpp"
@@ -15,9 +15,8 @@ namespace {
 
 // Full access for SYSTEM and the Administrators, inherited by files and folders inside (OI,
 // CI), the DACL protected from what the folder above would pass on (P); the user's entry,
-// by its SID, follows.
-constexpr std::u16string_view fixed_entries = u"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;";
-constexpr std::u16string_view entries_end = u")";
+// by its SID and a closing parenthesis, follows.
+constexpr std::wstring_view fixed_entries = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;";
 
 // advapi32's functions that only the log's folders need, found at run time: the launcher does
 // not import advapi32, and loads it only when it makes a folder.
@@ -48,26 +47,12 @@ struct SecurityFunctions {
     }
 };
 
-// The SID of the process's user, as text (S-1-5-21-...); empty when it cannot be read.
-std::u16string user_sid(const SecurityFunctions& functions)
-{
-    HANDLE token_handle = nullptr;
-    if (!functions.open_process_token(GetCurrentProcess(), TOKEN_QUERY, &token_handle)) return {};
-    const UniqueHandle token(token_handle);
-    DWORD size = 0;
-    (void)functions.token_information(token.get(), TokenUser, nullptr, 0, &size);
-    if (size < sizeof(TOKEN_USER)) return {};
-    // TOKEN_USER holds a pointer into the same buffer; a buffer of pointers keeps it aligned.
-    std::vector<void*> buffer((size + sizeof(void*) - 1) / sizeof(void*));
-    if (!functions.token_information(token.get(), TokenUser, buffer.data(), size, &size)) return {};
-    LPWSTR text = nullptr;
-    if (!functions.sid_to_string(static_cast<TOKEN_USER*>(static_cast<void*>(buffer.data()))->User.Sid, &text)) {
-        return {};
-    }
-    std::u16string sid(reinterpret_cast<const char16_t*>(text));
-    functions.local_free(text);
-    return sid;
-}
+// The process's user, as TOKEN_USER gives it: its SID follows the structure, in the same
+// buffer, and is no longer than any SID.
+struct UserOfToken {
+    TOKEN_USER user;
+    unsigned char sid[SECURITY_MAX_SID_SIZE];
+};
 
 }  // namespace
 
@@ -75,13 +60,23 @@ PrivateFolderSecurity::PrivateFolderSecurity()
 {
     const SecurityFunctions functions;
     if (!functions.complete()) return;
-    const std::u16string sid = user_sid(functions);
-    if (sid.empty()) return;
-    std::u16string entries(fixed_entries);
-    entries += sid;
-    entries += entries_end;
+    HANDLE token_handle = nullptr;
+    if (!functions.open_process_token(GetCurrentProcess(), TOKEN_QUERY, &token_handle)) return;
+    const UniqueHandle token(token_handle);
+    UserOfToken user{};
+    DWORD size = 0;
+    if (!functions.token_information(token.get(), TokenUser, &user, sizeof user, &size)) return;
+    LPWSTR sid = nullptr;
+    if (!functions.sid_to_string(user.user.User.Sid, &sid)) return;
+    // The entries and the user's SID, as text: a SID has at most 15 parts of 10 digits.
+    wchar_t entries[fixed_entries.size() + 192];
+    wchar_t* end = std::copy(fixed_entries.begin(), fixed_entries.end(), entries);
+    for (const wchar_t* unit = sid; *unit != L'\0' && end < entries + std::size(entries) - 2; ++unit) *end++ = *unit;
+    *end++ = L')';
+    *end = L'\0';
+    functions.local_free(sid);
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (functions.string_to_descriptor(as_wide(entries), SDDL_REVISION_1, &descriptor, nullptr)) {
+    if (functions.string_to_descriptor(entries, SDDL_REVISION_1, &descriptor, nullptr)) {
         descriptor_ = descriptor;
         local_free_ = functions.local_free;
     }

@@ -1,16 +1,15 @@
 #include "platform/runtime_log.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "base/last_error.hpp"
 #include "base/module_function.hpp"
 #include "base/system_calls.hpp"
-#include "base/wide_buffer.hpp"
 #include "base/win32.hpp"
 #include "platform/long_path.hpp"
 #include "platform/path_prefixes.hpp"
@@ -74,41 +73,53 @@ struct LogPlace {
     std::u16string root_final;
 };
 
+// A buffer for a path that a call fills: it holds the longest that any file call takes, so
+// one call does.
+std::u16string path_buffer() { return std::u16string(longest_path + 1, u'\0'); }
+
+// The path that a call filling a path_buffer() gave with the count it returned; empty when
+// it failed (or gave more than any path has).
+std::u16string taken(std::u16string& buffer, DWORD count)
+{
+    if (count == 0 || count >= buffer.size()) return {};
+    buffer.resize(count);
+    return std::move(buffer);
+}
+
 // The name that the object manager gives the file open in `file`, when it is a drive's
 // (\??\C:\...), in the form of GetFinalPathNameByHandleW's (\\?\C:\...). Wine 8's
 // GetFinalPathNameByHandleW gives no name longer than MAX_PATH (ERROR_MORE_DATA, whatever the
 // buffer), and makes its names of this one; Windows names a file here by its device
 // (\Device\HarddiskVolume1\...), which gives none, and never needs it.
-std::optional<std::u16string> object_name(const LogFunctions& functions, HANDLE file)
+std::u16string object_name(const LogFunctions& functions, HANDLE file)
 {
-    std::vector<unsigned char> buffer(sizeof(UNICODE_STRING) + (longest_path + 1) * sizeof(char16_t));
+    // An OBJECT_NAME_INFORMATION: a UNICODE_STRING that points into the buffer after it. (A
+    // buffer of units, as the name is; the heap aligns it for the structure.)
+    std::u16string buffer = path_buffer();
+    buffer.resize(buffer.size() + sizeof(UNICODE_STRING) / sizeof(char16_t));
     ULONG length = 0;
-    if (functions.query_object(file, ObjectNameInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
-                               &length) < 0) {
-        return std::nullopt;
+    if (functions.query_object(file, ObjectNameInformation, buffer.data(),
+                               static_cast<ULONG>(buffer.size() * sizeof(char16_t)), &length) < 0) {
+        return {};
     }
     const auto* name = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
     const std::u16string_view units(reinterpret_cast<const char16_t*>(name->Buffer), name->Length / sizeof(char16_t));
-    if (!units.starts_with(nt_object_prefix)) return std::nullopt;
+    if (!units.starts_with(nt_object_prefix)) return {};
     std::u16string final(verbatim_prefix);
     final += units.substr(nt_object_prefix.size());
     return final;
 }
 
 // The name by which Windows knows the file or folder open in `file` now, wherever it was
-// opened from: links, junctions and mount points on the way resolved, short names expanded.
-std::optional<std::u16string> final_name(const LogFunctions& functions, HANDLE file)
+// opened from: links, junctions and mount points on the way resolved, short names expanded;
+// empty when it cannot be had.
+std::u16string final_name(const LogFunctions& functions, HANDLE file)
 {
-    Result<std::u16string> name = fill_wide_buffer([&](char16_t* buffer, std::uint32_t size) -> std::uint32_t {
-        return functions.final_path(file, reinterpret_cast<wchar_t*>(buffer), size,
-                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    });
-    if (!name) {
-        const auto* error = std::get_if<SystemError>(&name.error().form);
-        if (error != nullptr && error->code == ERROR_MORE_DATA) return object_name(functions, file);
-        return std::nullopt;
-    }
-    return std::move(*name);
+    std::u16string buffer = path_buffer();
+    const DWORD count = functions.final_path(file, as_wide(buffer), static_cast<DWORD>(buffer.size()),
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (count == 0 && last_system_error().code == ERROR_MORE_DATA) return object_name(functions, file);
+    return taken(buffer, count);
 }
 
 // Whether the file or folder open in `file` is the one at the first `length` units of the
@@ -117,17 +128,15 @@ std::optional<std::u16string> final_name(const LogFunctions& functions, HANDLE f
 // an object-manager link on the way shows here as another name.
 bool is_at(const LogPlace& place, HANDLE file, std::size_t length)
 {
-    const std::optional<std::u16string> actual = final_name(place.functions, file);
-    if (!actual) return false;
+    const std::u16string actual = final_name(place.functions, file);
     const std::u16string path = place.path.substr(0, length);
-    Result<std::u16string> long_form = fill_wide_buffer([&](char16_t* buffer, std::uint32_t size) -> std::uint32_t {
-        return place.functions.long_path(as_wide(path), reinterpret_cast<wchar_t*>(buffer), size);
-    });
-    if (!long_form) return false;
-    const std::optional<std::u16string> expected = final_name_of(*long_form, place.root_final);
-    return expected && expected->size() == actual->size() &&
+    std::u16string buffer = path_buffer();
+    const std::u16string long_form =
+        taken(buffer, place.functions.long_path(as_wide(path), as_wide(buffer), static_cast<DWORD>(buffer.size())));
+    const std::optional<std::u16string> expected = final_name_of(long_form, place.root_final);
+    return !actual.empty() && expected && expected->size() == actual.size() &&
            system_calls.CompareStringOrdinal(as_wide(*expected), static_cast<int>(expected->size()),
-                                             as_wide(*actual), static_cast<int>(actual->size()),
+                                             as_wide(actual), static_cast<int>(actual.size()),
                                              TRUE) == CSTR_EQUAL;
 }
 
@@ -211,40 +220,39 @@ UniqueFileHandle make_folder_in(const LogPlace& place, HANDLE parent, std::u16st
 
 // The log's folder, open, where the log's path says it is. The folders missing on the way
 // are made from the nearest one that is there, each inside the one above it, by handle, so
-// that none is made anywhere else; the launcher makes them private to the user.
-UniqueFileHandle open_log_folder(const LogPlace& place, std::size_t root_separator)
+// that none is made anywhere else; the launcher makes them private to the user. A folder is
+// named here by how many units of the log's path name it: `root_length` for the root, with
+// its \.
+UniqueFileHandle open_log_folder(const LogPlace& place, std::size_t root_length)
 {
-    // Where each folder's path ends, from the root (with its \) to the log's folder.
-    std::vector<std::size_t> ends{root_separator + 1};
-    for (std::size_t at = root_separator + 1; at < place.name_start; ++at) {
-        if (place.path[at] == u'\\') ends.push_back(at);
-    }
+    const std::size_t own_length = place.name_start == root_length ? root_length : place.name_start - 1;
     // The nearest that is there, opened by its path, and checked before anything is made in it.
-    std::size_t nearest = ends.size();
+    std::size_t length = own_length;
     UniqueFileHandle folder;
-    do {
-        if (nearest == 0) return {};
-        --nearest;
-        const std::u16string path = place.path.substr(0, ends[nearest]);
+    for (;;) {
+        const std::u16string path = place.path.substr(0, length);
         folder = UniqueFileHandle(system_calls.CreateFileW(as_wide(path), folder_access | SYNCHRONIZE, share_all,
                                                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                                                            nullptr));
-        if (!folder) {
-            const DWORD error = last_system_error().code;
-            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return {};
-        }
-    } while (!folder);
-    if (!is_folder_at(place, folder.get(), ends[nearest])) return {};
-    if (nearest + 1 == ends.size()) return folder;
+        if (folder) break;
+        const DWORD error = last_system_error().code;
+        if ((error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) || length == root_length) return {};
+        const std::size_t separator = place.path.rfind(u'\\', length - 1);
+        length = separator < root_length ? root_length : separator;
+    }
+    if (!is_folder_at(place, folder.get(), length)) return {};
+    if (length == own_length) return folder;
 
     const PrivateFolderSecurity security;
     if (security.get() == nullptr) return {};
-    for (std::size_t next = nearest + 1; next < ends.size(); ++next) {
-        const std::size_t start = ends[next - 1] + (next - 1 == 0 ? 0 : 1);
-        const std::u16string_view component = std::u16string_view(place.path).substr(start, ends[next] - start);
-        if (component.empty()) return {};
-        folder = make_folder_in(place, folder.get(), component, ends[next], security.get());
+    while (length < own_length) {
+        const std::size_t start = length == root_length ? length : length + 1;
+        const std::size_t end = std::min(place.path.find(u'\\', start), own_length);
+        if (end == start) return {};
+        folder = make_folder_in(place, folder.get(), std::u16string_view(place.path).substr(start, end - start), end,
+                                security.get());
         if (!folder) return {};
+        length = end;
     }
     return folder;
 }
@@ -294,14 +302,16 @@ bool set_aside(const LogPlace& place, HANDLE folder, HANDLE log)
     std::u16string target(name);
     target += set_aside_suffix;
     // The structure ends in the new name; its length is in bytes, without a terminator.
-    std::vector<unsigned char> buffer(offsetof(FILE_RENAME_INFORMATION, FileName) + target.size() * sizeof(char16_t));
+    // (A buffer of units, as the name is; the heap aligns it for the structure.)
+    std::vector<char16_t> buffer(offsetof(FILE_RENAME_INFORMATION, FileName) / sizeof(char16_t) + target.size());
     auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
     rename->ReplaceIfExists = TRUE;
     rename->RootDirectory = folder;
     rename->FileNameLength = static_cast<ULONG>(target.size() * sizeof(char16_t));
     std::memcpy(rename->FileName, target.data(), target.size() * sizeof(char16_t));
     IO_STATUS_BLOCK io{};
-    return place.functions.set_information(file.get(), &io, rename, static_cast<ULONG>(buffer.size()),
+    return place.functions.set_information(file.get(), &io, rename,
+                                           static_cast<ULONG>(buffer.size() * sizeof(char16_t)),
                                            FileRenameInformation) >= 0;
 }
 
@@ -321,9 +331,10 @@ std::optional<std::u16string> prepared_path(const NativePath& path)
 {
     Result<std::u16string> wide = to_wide_terminated(path);
     if (!wide) return std::nullopt;
-    if (!wide->starts_with(u"\\\\?\\")) {
-        wide = full_path_name(*wide);
-        if (!wide) return std::nullopt;
+    if (!wide->starts_with(verbatim_prefix)) {
+        Result<std::u16string> full = full_path_name(*wide);
+        if (!full) return std::nullopt;
+        *wide = std::move(*full);
     }
     // Past MAX_PATH the file calls need the verbatim form; one too long even for that fails.
     Result<std::u16string> prepared = to_extended_length_form(std::move(*wide), false);
@@ -352,11 +363,11 @@ UniqueFileHandle open_runtime_log(const NativePath& path, std::uint64_t limit)
     const UniqueFileHandle root(system_calls.CreateFileW(as_wide(root_path), FILE_READ_ATTRIBUTES, share_all, nullptr,
                                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!root) return {};
-    std::optional<std::u16string> root_final = final_name(functions, root.get());
-    if (!root_final) return {};
-    const LogPlace place{functions, std::move(*prepared), last_separator + 1, std::move(*root_final)};
+    std::u16string root_final = final_name(functions, root.get());
+    if (root_final.empty()) return {};
+    const LogPlace place{functions, std::move(*prepared), last_separator + 1, std::move(root_final)};
 
-    const UniqueFileHandle folder = open_log_folder(place, prefix->length);
+    const UniqueFileHandle folder = open_log_folder(place, prefix->length + 1);
     if (!folder) return {};
     UniqueFileHandle log = open_log_file(place, folder.get());
     if (!log) return {};
@@ -463,20 +474,26 @@ void append_line(const LineFunctions& functions, HANDLE log, std::string_view by
 
 }  // namespace
 
-void mark_runtime_start(HANDLE log)
+namespace {
+
+// The run's marker, or with a follow-up its end line, at the time now.
+void append_run_line(HANDLE log, std::uint32_t exit_code, std::optional<RunFollowUp> follow_up)
 {
     const LineFunctions functions;
     const std::optional<LocalTime> now = local_now(functions);
     if (!now || functions.process_id == nullptr) return;
-    append_line(functions, log, run_marker(*now, functions.process_id()));
+    const std::uint32_t process_id = functions.process_id();
+    append_line(functions, log,
+                follow_up ? run_end_line(*now, process_id, exit_code, *follow_up) : run_marker(*now, process_id));
 }
+
+}  // namespace
+
+void mark_runtime_start(HANDLE log) { append_run_line(log, 0, std::nullopt); }
 
 void mark_runtime_end(HANDLE log, std::uint32_t exit_code, RunFollowUp follow_up)
 {
-    const LineFunctions functions;
-    const std::optional<LocalTime> now = local_now(functions);
-    if (!now || functions.process_id == nullptr) return;
-    append_line(functions, log, run_end_line(*now, functions.process_id(), exit_code, follow_up));
+    append_run_line(log, exit_code, follow_up);
 }
 
 void append_to_log(HANDLE log, std::string_view bytes)
