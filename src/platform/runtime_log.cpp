@@ -68,9 +68,12 @@ struct LogPlace {
     std::u16string path;
     // Where the file's name starts, after the last \.
     std::size_t name_start;
+    // How many units of the path its root takes, with its \.
+    std::size_t root_length;
     // The name Windows gives the path's root (its drive or share): \\?\C:\, or for a
-    // substituted or mapped drive the folder or share it stands for.
-    std::u16string root_final;
+    // substituted or mapped drive the folder or share it stands for. Asked for only when a
+    // name does not match the path as it is spelt, and then kept.
+    mutable std::u16string root_final = {};
 };
 
 // A buffer for a path that a call fills: it holds the longest that any file call takes, so
@@ -122,22 +125,42 @@ std::u16string final_name(const LogFunctions& functions, HANDLE file)
     return taken(buffer, count);
 }
 
+bool same_name(const std::optional<std::u16string>& expected, const std::u16string& actual)
+{
+    return expected && expected->size() == actual.size() &&
+           system_calls.CompareStringOrdinal(as_wide(*expected), static_cast<int>(expected->size()),
+                                             as_wide(actual), static_cast<int>(actual.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The name that Windows gives the root of the log's path, found once.
+const std::u16string& root_final(const LogPlace& place)
+{
+    if (place.root_final.empty()) {
+        const std::u16string root = place.path.substr(0, place.root_length);
+        const UniqueFileHandle handle(system_calls.CreateFileW(as_wide(root), FILE_READ_ATTRIBUTES, share_all, nullptr,
+                                                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (handle) place.root_final = final_name(place.functions, handle.get());
+    }
+    return place.root_final;
+}
+
 // Whether the file or folder open in `file` is the one at the first `length` units of the
-// log's path: the name Windows gives it is that path's, with the root in its final form and
-// the short names expanded, letter case aside. A symbolic link, a junction, a mount point or
+// log's path: the name Windows gives it is that path's, letter case aside, read as it is
+// spelt or, when that differs, with the root in the form that Windows gives it (a substituted
+// or mapped drive) and the short names expanded. A symbolic link, a junction, a mount point or
 // an object-manager link on the way shows here as another name.
 bool is_at(const LogPlace& place, HANDLE file, std::size_t length)
 {
     const std::u16string actual = final_name(place.functions, file);
+    if (actual.empty()) return false;
     const std::u16string path = place.path.substr(0, length);
+    if (same_name(verbatim_name_of(path), actual)) return true;
+    const std::u16string& root = root_final(place);
+    if (root.empty()) return false;
     std::u16string buffer = path_buffer();
     const std::u16string long_form =
         taken(buffer, place.functions.long_path(as_wide(path), as_wide(buffer), static_cast<DWORD>(buffer.size())));
-    const std::optional<std::u16string> expected = final_name_of(long_form, place.root_final);
-    return !actual.empty() && expected && expected->size() == actual.size() &&
-           system_calls.CompareStringOrdinal(as_wide(*expected), static_cast<int>(expected->size()),
-                                             as_wide(actual), static_cast<int>(actual.size()),
-                                             TRUE) == CSTR_EQUAL;
+    return same_name(final_name_of(long_form, root), actual);
 }
 
 std::optional<BY_HANDLE_FILE_INFORMATION> information_of(HANDLE file)
@@ -221,10 +244,10 @@ UniqueFileHandle make_folder_in(const LogPlace& place, HANDLE parent, std::u16st
 // The log's folder, open, where the log's path says it is. The folders missing on the way
 // are made from the nearest one that is there, each inside the one above it, by handle, so
 // that none is made anywhere else; the launcher makes them private to the user. A folder is
-// named here by how many units of the log's path name it: `root_length` for the root, with
-// its \.
-UniqueFileHandle open_log_folder(const LogPlace& place, std::size_t root_length)
+// named here by how many units of the log's path name it.
+UniqueFileHandle open_log_folder(const LogPlace& place)
 {
+    const std::size_t root_length = place.root_length;
     const std::size_t own_length = place.name_start == root_length ? root_length : place.name_start - 1;
     // The nearest that is there, opened by its path, and checked before anything is made in it.
     std::size_t length = own_length;
@@ -359,15 +382,9 @@ UniqueFileHandle open_runtime_log(const NativePath& path, std::uint64_t limit)
 
     const LogFunctions functions;
     if (!functions.complete()) return {};
-    const std::u16string root_path = prepared->substr(0, prefix->length + 1);
-    const UniqueFileHandle root(system_calls.CreateFileW(as_wide(root_path), FILE_READ_ATTRIBUTES, share_all, nullptr,
-                                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!root) return {};
-    std::u16string root_final = final_name(functions, root.get());
-    if (root_final.empty()) return {};
-    const LogPlace place{functions, std::move(*prepared), last_separator + 1, std::move(root_final)};
+    const LogPlace place{functions, std::move(*prepared), last_separator + 1, prefix->length + 1};
 
-    const UniqueFileHandle folder = open_log_folder(place, prefix->length + 1);
+    const UniqueFileHandle folder = open_log_folder(place);
     if (!folder) return {};
     UniqueFileHandle log = open_log_file(place, folder.get());
     if (!log) return {};

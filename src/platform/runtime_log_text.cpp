@@ -103,7 +103,8 @@ bool is_device_component(std::u16string_view component)
 std::int16_t utc_offset_minutes(const LocalTime& local, const LocalTime& utc)
 {
     const std::int64_t seconds = seconds_of(local) - seconds_of(utc);
-    // Rounded to the nearest minute, should the two readings straddle a second.
+    // Two readings of one moment agree in their seconds; rounded all the same, so that readings
+    // a moment apart give the zone's minutes too.
     return static_cast<std::int16_t>((seconds + (seconds < 0 ? -30 : 30)) / 60);
 }
 
@@ -157,6 +158,20 @@ std::optional<std::u16string> final_name_of(std::u16string_view path, std::u16st
     if (!name.ends_with(u'\\')) name += u'\\';
     name += path.substr(prefix->length + 1);
     return name;
+}
+
+std::optional<std::u16string> verbatim_name_of(std::u16string_view path)
+{
+    const std::optional<PathPrefix> prefix = parse_prefix(path);
+    if (!prefix) return std::nullopt;
+    std::u16string root;
+    switch (prefix->kind) {
+    case PathPrefixKind::Drive: root = u"\\\\?\\"; root += path.substr(0, prefix->length); break;
+    case PathPrefixKind::Unc: root = u"\\\\?\\UNC"; root += path.substr(1, prefix->length - 1); break;
+    case PathPrefixKind::Device: return std::nullopt;
+    default: root = path.substr(0, prefix->length); break;  // verbatim already
+    }
+    return final_name_of(path, root);
 }
 
 }  // namespace tovarn

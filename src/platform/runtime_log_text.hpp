@@ -62,4 +62,8 @@ enum class RunFollowUp {
 [[nodiscard]] std::optional<std::u16string> final_name_of(std::u16string_view path,
                                                           std::u16string_view root_final);
 
+// The same for a root that is a drive or share of its own, named as it is: the path in the
+// verbatim form of those names (\\?\C:\..., \\?\UNC\server\share\...).
+[[nodiscard]] std::optional<std::u16string> verbatim_name_of(std::u16string_view path);
+
 }  // namespace tovarn

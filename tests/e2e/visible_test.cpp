@@ -767,6 +767,7 @@ TEST_F(VisibleTest, LinesGiveTheLocalTimeAndItsOffsetFromUtc)
 // A symbolic link at `link` to `target`: under Wine a Unix one, made by ln, as any user of
 // the machine can; on Windows one of its own, which needs the developer mode or the privilege
 // to create them. Gives whether it was made.
+constexpr const char* cannot_link = "cannot make a symbolic link here (on Windows: the developer mode or the privilege)";
 bool make_symbolic_link(const std::wstring& link, const std::wstring& target, bool to_folder)
 {
     if (!under_wine()) {
@@ -864,12 +865,18 @@ TEST_F(VisibleTest, LinksAtTheLogsPlaceLeaveEveryOtherFileAsItIs)
             make_folder(log_folder);
             write_file(join(outside, L"victim.txt"), victim_bytes);
             link = log;
-            ASSERT_TRUE(make_symbolic_link(link, join(outside, L"victim.txt"), false));
+            if (!make_symbolic_link(link, join(outside, L"victim.txt"), false)) {
+                ASSERT_FALSE(under_wine()) << "ln made no link";
+                GTEST_SKIP() << cannot_link;
+            }
             break;
         case Plant::LinkToMissingFile:
             make_folder(log_folder);
             link = log;
-            ASSERT_TRUE(make_symbolic_link(link, join(outside, L"made by nobody.txt"), false));
+            if (!make_symbolic_link(link, join(outside, L"made by nobody.txt"), false)) {
+                ASSERT_FALSE(under_wine()) << "ln made no link";
+                GTEST_SKIP() << cannot_link;
+            }
             break;
         case Plant::LinkToFolder:
             make_folder(log_folder);
@@ -877,7 +884,10 @@ TEST_F(VisibleTest, LinksAtTheLogsPlaceLeaveEveryOtherFileAsItIs)
             write_file(join(outside, L"folder\\victim.txt"), victim_bytes);
             link = log;
             to_folder = true;
-            ASSERT_TRUE(make_symbolic_link(link, join(outside, L"folder"), true));
+            if (!make_symbolic_link(link, join(outside, L"folder"), true)) {
+                ASSERT_FALSE(under_wine()) << "ln made no link";
+                GTEST_SKIP() << cannot_link;
+            }
             break;
         case Plant::FolderLinkOnTheWay: {
             // The first folder below the variable's stands for one of another's, which holds a
@@ -891,7 +901,10 @@ TEST_F(VisibleTest, LinksAtTheLogsPlaceLeaveEveryOtherFileAsItIs)
             write_file(join(target, below), victim_bytes);
             link = join(local, below.substr(0, separator));
             to_folder = true;
-            ASSERT_TRUE(make_symbolic_link(link, target, true));
+            if (!make_symbolic_link(link, target, true)) {
+                ASSERT_FALSE(under_wine()) << "ln made no link";
+                GTEST_SKIP() << cannot_link;
+            }
             break;
         }
         }

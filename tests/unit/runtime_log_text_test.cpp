@@ -150,5 +150,27 @@ TEST(NamesADevice, AnyComponentThatWindowsReadsAsADevice)
     }
 }
 
+TEST(VerbatimNameOf, ThePathInTheFormOfFinalNames)
+{
+    struct Case {
+        std::u16string_view path;
+        std::optional<std::u16string> name;
+    };
+    const Case cases[] = {
+        {u"C:\\Users\\Łukasz\\zolw.log", u"\\\\?\\C:\\Users\\Łukasz\\zolw.log"},
+        {u"c:\\", u"\\\\?\\c:\\"},
+        {u"\\\\srv\\share\\logs\\zolw.log", u"\\\\?\\UNC\\srv\\share\\logs\\zolw.log"},
+        {u"\\\\?\\C:\\Users\\zolw.log", u"\\\\?\\C:\\Users\\zolw.log"},
+        {u"\\\\?\\UNC\\srv\\share\\zolw.log", u"\\\\?\\UNC\\srv\\share\\zolw.log"},
+        {u"C:zolw.log", std::nullopt},
+        {u"\\\\.\\C:\\zolw.log", std::nullopt},
+        {u"zolw.log", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
+        EXPECT_EQ(verbatim_name_of(c.path), c.name);
+    }
+}
+
 }  // namespace
 }  // namespace tovarn
