@@ -66,7 +66,7 @@ tovarn_input(TOVARN_RUNTIME_MISSING_TEXT STRING ""
     CHECK tovarn_check_box_text)
 tovarn_input(TOVARN_RUNTIME_LOG STRING ""
     "The file the runtime's output is appended to, a template (empty: the null device)"
-    CHECK tovarn_check_log_file
+    CHECK tovarn_check_log_file WARN tovarn_warn_log_in_launcher_folder
     CONFLICTS TOVARN_CONSOLE=ON
         "is for the windowed launcher: the console launcher (TOVARN_CONSOLE) hands its own output streams to the runtime")
 tovarn_input(TOVARN_RUNTIME_LOG_LIMIT STRING "10 MiB"

@@ -93,8 +93,20 @@ std::uint32_t run_sequence(ExecutableLocator locate, ExistenceTest exists,
         // before each; it stays open until the run's end, so that a fatal report reaches it.
         ChildProcess child = start_child(plan, visible.runtime_starts(*executable_path));
         const std::uint32_t exit_code = wait_for_end(child);
-        const bool again = restarts != nullptr && !(console != nullptr && console->closing()) &&
-                           budget.restart_after(exit_code, restarts->clock_ms() - started);
+        // A console that is being closed ends the restarts, whatever the runtime asks.
+        const bool may_restart = restarts != nullptr && !(console != nullptr && console->closing());
+        const bool again = may_restart && budget.restart_after(exit_code, restarts->clock_ms() - started);
+        // The log's line about this run's end. Called here rather than through a method of
+        // VisibleRunScope: in the default image, which has no visible settings, the call
+        // compiles to nothing either way, but a method of its own there moves that image's
+        // functions about.
+        if (settings.visible != nullptr) {
+            settings.visible->run->runtime_ended(*settings.visible, exit_code,
+                                                 again ? RunFollowUp::Restart
+                                                 : may_restart && exit_code == restarts->exit_code
+                                                     ? RunFollowUp::RestartBoundReached
+                                                     : RunFollowUp::End);
+        }
         if (!again) return launcher_exit_status(settings.exit_status, exit_code);
     }
 }

@@ -140,6 +140,11 @@ HANDLE runtime_starts(const VisibleSettings& settings, const NativePath& executa
     return kept().log.get();
 }
 
+void runtime_ended(const VisibleSettings&, std::uint32_t exit_code, RunFollowUp follow_up)
+{
+    if (kept().log) mark_runtime_end(kept().log.get(), exit_code, follow_up);
+}
+
 // A box that cannot be shown changes nothing: the run ends as it would without it.
 void end(const VisibleSettings& settings)
 {
@@ -157,7 +162,7 @@ void end(const VisibleSettings& settings)
 
 }  // namespace
 
-const VisibleRun visible_run{begin, runtime_absent, runtime_starts, end};
+const VisibleRun visible_run{begin, runtime_absent, runtime_starts, end, runtime_ended};
 
 const NativePath& failure_subject(const LaunchPlan& plan, const Failure& failure)
 {

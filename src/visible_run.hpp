@@ -14,6 +14,7 @@
 #include "base/win32.hpp"
 #include "launch_settings.hpp"
 #include "platform/native_path.hpp"
+#include "platform/runtime_log_text.hpp"
 #include "template_expansion.hpp"
 
 namespace tovarn {
@@ -31,6 +32,10 @@ struct VisibleRun {
     // The run has ended or unwound, everything it held released: the log is closed, and a
     // fatal report that was kept is shown in the failure box.
     void (*end)(const VisibleSettings& settings);
+    // The runtime has ended with `exit_code`, and `follow_up` is what the launcher does next:
+    // the log, when it is open, gets a line that says so. (Last, so that the members above
+    // keep their places in every image, the default one's included.)
+    void (*runtime_ended)(const VisibleSettings& settings, std::uint32_t exit_code, RunFollowUp follow_up);
 };
 
 extern const VisibleRun visible_run;

@@ -191,6 +191,7 @@ function(accepted group)
     configure_with("${inputs}" status error millis)
     set(case_number ${case_number} PARENT_SCOPE)
     set(accepted_folder ${WORK_DIR}/case-${case_number} PARENT_SCOPE)
+    set(accepted_error "${error}" PARENT_SCOPE)
     if(NOT status EQUAL 0)
         string(APPEND failures "\n${group}: refused:\n${error}")
         set(failures "${failures}" PARENT_SCOPE)
@@ -728,6 +729,11 @@ macro(group_accepted_boxes_and_log)
         "TOVARN_RUNTIME_MISSING_TEXT=Brak środowiska Java."
         "TOVARN_RUNTIME_LOG={env:LOCALAPPDATA}\\Żółw\\{{x}}.log"
         "TOVARN_RUNTIME_LOG_LIMIT=1099511627776 B")
+    # A log path under {app} is no fault, but its configure step says where a log belongs
+    # (group accepted_log_in_launcher_folder); one under a per-user folder has no such line.
+    if(accepted_error MATCHES "is under {app}")
+        string(APPEND failures "\na log under {env:LOCALAPPDATA} was warned of:\n${accepted_error}")
+    endif()
     # The limit reaches the settings in bytes, and the texts as they were given.
     set(settings_source ${accepted_folder}/build/generated/release_settings.cpp)
     if(EXISTS ${settings_source})
@@ -795,6 +801,22 @@ macro(group_accepted_box_texts)
         "2026 — 100% !!!" "100%${paragraph_separator}שלום" false false)
     reading_order("isolates passed over" "${left_to_right_isolate}Żółw${pop_isolate} مرحبا"
         "${right_to_left_isolate}שלום${pop_isolate} Żółw" true false)
+endmacro()
+
+# --- Accepted: a log in the launcher's folder, with its one warning line -------------------
+macro(group_accepted_log_in_launcher_folder)
+    set(app_log_warning "is under {app}, the launcher's folder, which the users of an install under Program Files cannot write, so the log would go nowhere there; a per-user folder can be written, such as {env:LOCALAPPDATA}")
+    foreach(log "{app}\\logs\\zolw.log" "{app}/Żółw {{x}}.log")
+        accepted("a log in the launcher's folder" "TOVARN_RUNTIME_LOG=${log}")
+        string(REGEX REPLACE "^{app}" "" rest "${log}")
+        find_line(found errors "${accepted_error}"
+            "TOVARN_RUNTIME_LOG \"${log}\": ${app_log_warning}\\<application>${rest}")
+        string(REGEX MATCHALL "is under {app}" warnings "${accepted_error}")
+        list(LENGTH warnings count)
+        if(NOT found OR NOT count EQUAL 1 OR NOT errors EQUAL 0)
+            string(APPEND failures "\n${log}: not one warning line that suggests a per-user folder:\n${accepted_error}")
+        endif()
+    endforeach()
 endmacro()
 
 # --- Accepted: values at the edge ---------------------------------------------------------
