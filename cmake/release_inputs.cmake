@@ -67,6 +67,8 @@ tovarn_input(TOVARN_RUNTIME_LOG STRING ""
     "The file the runtime's output is appended to, a template (empty: the null device)")
 tovarn_input(TOVARN_RUNTIME_LOG_LIMIT STRING "10 MiB"
     "The log's size above which it is set aside as <name>.1 at start: a number and B, KiB, MiB, GiB, kB, MB or GB")
+tovarn_input(TOVARN_SHORT_PATHS BOOL OFF
+    "Give the runtime the short form of a path it could not read (a letter outside its code page, a ;)")
 
 # --- Refusing an input ------------------------------------------------------------------
 
@@ -514,8 +516,9 @@ elseif(NOT TOVARN_MAIN_CLASS MATCHES "^[A-Za-z_$][A-Za-z0-9_$]*(\\.[A-Za-z_$][A-
     endforeach()
 endif()
 
-# Forwarding and the failure box: one of CMake's boolean words, so that if() reads it as meant.
-foreach(variable TOVARN_FORWARD_ARGUMENTS TOVARN_FAILURE_DIALOG)
+# Forwarding, the failure box and short paths: one of CMake's boolean words, so that if()
+# reads it as meant.
+foreach(variable TOVARN_FORWARD_ARGUMENTS TOVARN_FAILURE_DIALOG TOVARN_SHORT_PATHS)
     tovarn_is_boolean(boolean "${${variable}}")
     if(NOT boolean)
         tovarn_refuse(${variable} "${${variable}}"

@@ -246,6 +246,23 @@ function(tovarn_generate_release_settings source)
     else()
         set(exit_status ExitStatus::Zero)
     endif()
+    # Short paths: the plan that gives them, which only such an image holds.
+    if(TOVARN_SHORT_PATHS)
+        string(APPEND TOVARN_SETTINGS_INCLUDES "#include \"readable_plan.hpp\"\n")
+        string(APPEND TOVARN_SETTINGS_LISTS
+            "\nconstinit const PlanFunction release_readable_plan = plan_with_readable_paths;\n")
+        set(short_paths true)
+    else()
+        set(short_paths false)
+    endif()
+    # A command line that holds more than the launcher's folder can pass what CreateProcessW
+    # takes: the launcher then refuses it itself, as Windows does, where Wine would cut it.
+    if(NOT TOVARN_RUNTIME_OPTIONS STREQUAL "" OR NOT TOVARN_USER_OPTIONS_FILES STREQUAL ""
+            OR TOVARN_FORWARD_ARGUMENTS OR NOT TOVARN_MAIN_CLASS STREQUAL TOVARN_DEFAULT_TOVARN_MAIN_CLASS)
+        set(limit_command_line true)
+    else()
+        set(limit_command_line false)
+    endif()
     tovarn_u16_literal(main_class "${TOVARN_MAIN_CLASS}")
     tovarn_u16_literal(working_folder "${TOVARN_WORKING_FOLDER}")
     set(TOVARN_SETTINGS_MEMBERS "")
@@ -260,6 +277,8 @@ function(tovarn_generate_release_settings source)
         "    .runtime_stderr = ${runtime_output},\n"
         "    .console_control = ${console_control},\n"
         "    .exit_status = ${exit_status},\n"
+        "    .short_paths = ${short_paths},\n"
+        "    .limit_command_line = ${limit_command_line},\n"
         "    .restarts = ${restarts},\n")
     # The message boxes and the log: a value of their own, and their code named, only when
     # the release asks for one of them, so that any other image holds none of it.

@@ -2,10 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/unicode.hpp"
 #include "platform/environment_variable.hpp"
 #include "platform/message_box.hpp"
+#include "platform/readable_path.hpp"
 #include "platform/runtime_log.hpp"
 #include "report/report_runtime.hpp"
 
@@ -19,6 +21,7 @@ struct Kept {
     std::string tail;                  // the tail of the report being written
     std::optional<std::string> report;  // what the failure box shows, once a report is done
     bool failure_dialog = false;
+    std::string unreadable_lines;       // for the log, after the first start's mark
 };
 
 Kept kept_instance;
@@ -81,6 +84,7 @@ HANDLE runtime_starts(const VisibleSettings& settings, const NativePath& executa
     }
     if (!kept().log) return nullptr;
     mark_runtime_start(kept().log.get());
+    append_to_log(kept().log.get(), std::exchange(kept().unreadable_lines, {}));
     return kept().log.get();
 }
 
@@ -97,9 +101,14 @@ void end(const VisibleSettings& settings)
     }
 }
 
+void unreadable_path(const NativePath& path)
+{
+    kept().unreadable_lines += unreadable_path_line(path);
+}
+
 }  // namespace
 
-const VisibleRun visible_run{begin, runtime_absent, runtime_starts, end};
+const VisibleRun visible_run{begin, runtime_absent, runtime_starts, end, unreadable_path};
 
 std::optional<NativePath> runtime_log_path(std::u16string_view log_template,
                                            const NativePath& executable_path,

@@ -31,6 +31,9 @@ struct VisibleRun {
     // The run has ended or unwound, everything it held released: the log is closed, and a
     // fatal report that was kept is shown in the failure box.
     void (*end)(const VisibleSettings& settings);
+    // A path that the runtime gets as it is although it may not read it (readable_path.hpp):
+    // the log, when the release keeps one, names it in a line after the first start's mark.
+    void (*unreadable_path)(const NativePath& path);
 };
 
 extern const VisibleRun visible_run;

@@ -50,6 +50,7 @@ set(default_TOVARN_FAILURE_DIALOG "OFF")
 set(default_TOVARN_FAILURE_TEXT "")
 set(default_TOVARN_RUNTIME_MISSING_TEXT "")
 set(default_TOVARN_RUNTIME_LOG_LIMIT "10 MiB")
+set(default_TOVARN_SHORT_PATHS "OFF")
 
 # A line of an initial-cache script that sets <variable> to <value>, whatever it holds.
 function(cache_line out variable value)
@@ -268,6 +269,10 @@ refused(TOVARN_RESTART_EXIT_CODE "75 " "ends with white space" ON_COMMAND_LINE)
 # --- The message boxes and the log's limit ----------------------------------------------
 refused(TOVARN_FAILURE_DIALOG "sometimes" "is not a boolean: ON/OFF, TRUE/FALSE, YES/NO, Y/N or 1/0")
 refused(TOVARN_FAILURE_DIALOG "" "is not a boolean: ON/OFF, TRUE/FALSE, YES/NO, Y/N or 1/0")
+# --- Short paths ------------------------------------------------------------------------
+refused(TOVARN_SHORT_PATHS "short" "is not a boolean: ON/OFF, TRUE/FALSE, YES/NO, Y/N or 1/0")
+refused(TOVARN_SHORT_PATHS "" "is not a boolean: ON/OFF, TRUE/FALSE, YES/NO, Y/N or 1/0")
+refused(TOVARN_SHORT_PATHS "ON " "ends with white space" ON_COMMAND_LINE)
 # One line of text each: a line break would end the generated source's line.
 refused(TOVARN_FAILURE_TEXT "Zainstaluj ponownie.\nPomoc: example.org" "holds a control character"
     SHOWN "Zainstaluj ponownie.<U+000A>Pomoc: example.org")
@@ -600,7 +605,23 @@ accepted("values at the edge"
     "TOVARN_MAIN_CLASS=_org.$x.Main9"
     "TOVARN_FORWARD_ARGUMENTS=y"
     "TOVARN_RUNTIME_OPTIONS=-Dtitle=a b;--module-path=m;-mx1g;-jarx"
-    "TOVARN_OUTPUT_NAME=COM10 LPT0x CONSOLE .con")
+    "TOVARN_OUTPUT_NAME=COM10 LPT0x CONSOLE .con"
+    "TOVARN_SHORT_PATHS=yes")
+# Short paths reach the settings with the plan that gives them, and a command line that holds
+# forwarded arguments gets the launcher's own length limit.
+set(settings_source ${accepted_folder}/build/generated/release_settings.cpp)
+if(EXISTS ${settings_source})
+    file(READ ${settings_source} generated)
+    foreach(expected ".short_paths = true," ".limit_command_line = true,"
+            "constinit const PlanFunction release_readable_plan = plan_with_readable_paths;")
+        string(FIND "${generated}" "${expected}" at)
+        if(at LESS 0)
+            string(APPEND failures "\n${settings_source} does not hold ${expected}:\n${generated}")
+        endif()
+    endforeach()
+else()
+    string(APPEND failures "\nno settings source ${settings_source} for the values at the edge")
+endif()
 
 # The options that take their value as the next element, each with one; the switches that
 # only look like -d; an option ending with \ as the last element, where no ; follows it.
