@@ -250,7 +250,11 @@ function(tovarn_generate_release_settings source)
     if(TOVARN_SHORT_PATHS)
         string(APPEND TOVARN_SETTINGS_INCLUDES "#include \"readable_plan.hpp\"\n")
         string(APPEND TOVARN_SETTINGS_LISTS
-            "\nconstinit const PlanFunction release_readable_plan = plan_with_readable_paths;\n")
+            "\nPlanOutcome release_readable_plan(const NativePath& executable_path, const PlanQueries& system,\n"
+            "                                  const LaunchSettings& settings)\n"
+            "{\n"
+            "    return plan_with_readable_paths(executable_path, system, settings);\n"
+            "}\n")
         set(short_paths true)
     else()
         set(short_paths false)

@@ -123,8 +123,8 @@ struct LaunchSettings {
 
     // Whether a path that the runtime could not read as it is (readable_path.hpp) is given in
     // its short form: the launcher's folder, wherever the runtime reads it (its program, its
-    // home, the class path, {app}), and a forwarded document. The plan that does it is
-    // release_readable_plan (readable_plan.hpp), which only such a release's settings define.
+    // home, the class path, {app}), and a forwarded document. The plan that does it,
+    // release_readable_plan (readable_plan.hpp), only such a release's settings define.
     bool short_paths = false;
 
     // Whether the launcher itself refuses a command line longer than CreateProcessW takes,

@@ -16,12 +16,12 @@ namespace tovarn {
                                                    const PlanQueries& system,
                                                    const LaunchSettings& settings);
 
-using PlanFunction = PlanOutcome (*)(const NativePath& executable_path, const PlanQueries& system,
-                                     const LaunchSettings& settings);
-
-// plan_with_readable_paths, for the run of a release that sets LaunchSettings::short_paths.
-// Only such a release defines it, in its generated settings; declared weak, it stays undefined
-// in any other image, which then names none of this code and holds none of it.
-[[gnu::weak]] extern const PlanFunction release_readable_plan;
+// The plan that the run of a release that sets LaunchSettings::short_paths makes: only such a
+// release defines it, in its generated settings, as plan_with_readable_paths. Declared weak,
+// it stays undefined in any other image, which then names none of this code and holds none
+// of it.
+[[gnu::weak]] PlanOutcome release_readable_plan(const NativePath& executable_path,
+                                                const PlanQueries& system,
+                                                const LaunchSettings& settings);
 
 }  // namespace tovarn

@@ -70,7 +70,7 @@ std::uint32_t run_sequence(ExecutableLocator locate, ExistenceTest exists,
 
     const PlanQueries queries{
         .exists = exists, .is_file = path_is_file, .variable = environment_variable};
-    PlanOutcome outcome = settings.short_paths && &release_readable_plan != nullptr
+    PlanOutcome outcome = settings.short_paths && release_readable_plan != nullptr
                               ? release_readable_plan(*executable_path, queries, settings)
                               : plan_launch(*executable_path, queries, settings);
     if (std::holds_alternative<NoParentFolder>(outcome)) {

@@ -613,7 +613,7 @@ set(settings_source ${accepted_folder}/build/generated/release_settings.cpp)
 if(EXISTS ${settings_source})
     file(READ ${settings_source} generated)
     foreach(expected ".short_paths = true," ".limit_command_line = true,"
-            "constinit const PlanFunction release_readable_plan = plan_with_readable_paths;")
+            "    return plan_with_readable_paths(executable_path, system, settings);")
         string(FIND "${generated}" "${expected}" at)
         if(at LESS 0)
             string(APPEND failures "\n${settings_source} does not hold ${expected}:\n${generated}")
