@@ -1,5 +1,6 @@
 #include "readable_plan.hpp"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -19,7 +20,8 @@ PlanOutcome plan_with_readable_paths(const NativePath& executable_path, const Pl
         if (settings.visible != nullptr) settings.visible->run->unreadable_path(path);
     };
 
-    // The log, which the launcher opens itself, keeps the launcher's path as it is.
+    // The plan, and with it the existence test, works from this path; the log, which the
+    // launcher opens itself, keeps the one it had.
     std::optional<NativePath> readable_path = with_readable_folder(executable_path, readable);
     if (!readable_path) note_unreadable(*parent_folder(executable_path));
 

@@ -68,6 +68,7 @@ std::uint32_t run_sequence(ExecutableLocator locate, ExistenceTest exists,
         fail_operation(executable_path_failed, executable_path.error(), executable_path_position);
     }
 
+    // A release with short paths plans with them; only its image has that plan.
     const PlanQueries queries{
         .exists = exists, .is_file = path_is_file, .variable = environment_variable};
     PlanOutcome outcome = settings.short_paths && release_readable_plan != nullptr
