@@ -48,7 +48,8 @@ std::optional<NativePath> with_readable_folder(const NativePath& executable_path
     if (*readable == *folder) return executable_path;
     // The folder is a leading part of the path: what follows it, past the separators, is the
     // launcher's own name (and any "." that the folder left out).
-    std::u16string_view name = std::u16string_view(executable_path.units).substr(folder->units.size());
+    std::u16string_view name = executable_path.units;
+    name.remove_prefix(folder->units.size());
     name.remove_prefix(std::min(name.find_first_not_of(u"\\/"), name.size()));
     return join_path(*readable, name);
 }

@@ -29,9 +29,11 @@ bool ansi_represents_exactly(std::u16string_view units)
     const int length = static_cast<int>(units.size());
     if (code_page() == CP_UTF8) {
         // UTF-8 takes neither the best-fit flag nor a default character: the call would fail.
-        return convert(CP_UTF8, WC_ERR_INVALID_CHARS, wide, length, nullptr, 0, nullptr, nullptr) > 0;
+        return convert(CP_UTF8, WC_ERR_INVALID_CHARS, wide, length, nullptr, 0, nullptr,
+                       nullptr) > 0;
     }
-    const int bytes = convert(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, nullptr, 0, nullptr, nullptr);
+    const int bytes =
+        convert(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, nullptr, 0, nullptr, nullptr);
     if (bytes <= 0) return false;
     std::string converted(static_cast<std::size_t>(bytes), '\0');
     BOOL used_default = FALSE;

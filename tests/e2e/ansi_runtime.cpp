@@ -54,9 +54,7 @@ void add_path_list(std::string_view kind, std::string_view list)
     while (true) {
         const std::size_t end = list.find(';');
         std::string entry(list.substr(0, end));
-        if (entry.size() >= 2 && entry.back() == '*' && (entry[entry.size() - 2] == '\\' || entry[entry.size() - 2] == '/')) {
-            entry.resize(entry.size() - 2);
-        }
+        if (entry.ends_with("\\*") || entry.ends_with("/*")) entry.resize(entry.size() - 2);
         if (!entry.empty()) add_path(kind, entry);
         if (end == std::string_view::npos) return;
         list.remove_prefix(end + 1);

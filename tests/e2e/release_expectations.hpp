@@ -202,7 +202,8 @@ inline std::vector<std::wstring> in_runtime_folder(std::vector<std::wstring> tok
     const std::wstring readable = runtime_folder(folder);
     if (readable == folder) return tokens;
     for (std::wstring& token : tokens) {
-        for (std::size_t at = token.find(folder); at != std::wstring::npos; at = token.find(folder, at + readable.size())) {
+        for (std::size_t at = token.find(folder); at != std::wstring::npos;
+             at = token.find(folder, at + readable.size())) {
             token.replace(at, folder.size(), readable);
         }
     }

@@ -162,7 +162,8 @@ TEST(LongCommandLine, TheLimitAtItsEdge)
         const auto* error = std::get_if<SystemError>(&child.error().form);
         ASSERT_NE(error, nullptr);
         EXPECT_EQ(calls, c.reaches_create_process ? 1 : 0);
-        EXPECT_EQ(error->code, static_cast<std::int32_t>(c.reaches_create_process ? test_refusal : command_line_too_long));
+        const DWORD expected_error = c.reaches_create_process ? test_refusal : command_line_too_long;
+        EXPECT_EQ(error->code, static_cast<std::int32_t>(expected_error));
         if (c.reaches_create_process) {
             EXPECT_EQ(line.size(), rest + c.argument_units);
         }

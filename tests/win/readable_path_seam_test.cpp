@@ -153,6 +153,8 @@ protected:
 
 TEST_F(ReadableFolders, ShortFormsNameTheSameFolderInASCIIWithoutASemicolon)
 {
+    const ReadablePathQueries win32_queries{ansi_represents_exactly, short_path_form,
+                                            [](const NativePath&) { return true; }};
     for (const std::u16string& name : names_) {
         SCOPED_TRACE(shown(name));
         const std::u16string folder = top_ + u"\\" + name;
@@ -166,9 +168,7 @@ TEST_F(ReadableFolders, ShortFormsNameTheSameFolderInASCIIWithoutASemicolon)
         wchar_t long_name[MAX_PATH];
         const DWORD n = GetLongPathNameW(wide(short_path->units), long_name, MAX_PATH);
         EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(long_name), n), folder);
-        EXPECT_EQ(runtime_readable_form(NativePath{folder},
-                                        {ansi_represents_exactly, short_path_form, [](const NativePath&) { return true; }}),
-                  short_path);
+        EXPECT_EQ(runtime_readable_form(NativePath{folder}, win32_queries), short_path);
     }
     EXPECT_EQ(short_path_form(NativePath{top_ + u"\\nothing here"}), std::nullopt);
     EXPECT_EQ(short_path_form(NativePath{top_ + std::u16string(1, u'\0') + u"x"}), std::nullopt);
@@ -182,9 +182,7 @@ TEST_F(ReadableFolders, ShortFormsNameTheSameFolderInASCIIWithoutASemicolon)
     const Kernel32Overrides none({{"GetShortPathNameW", as_export(no_short_names)}});
     const std::u16string folder = top_ + u"\\Łukasz App";
     EXPECT_EQ(short_path_form(NativePath{folder}), NativePath{folder});
-    EXPECT_EQ(runtime_readable_form(NativePath{folder},
-                                    {ansi_represents_exactly, short_path_form, [](const NativePath&) { return true; }}),
-              std::nullopt);
+    EXPECT_EQ(runtime_readable_form(NativePath{folder}, win32_queries), std::nullopt);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -310,7 +308,8 @@ TEST_F(ReadablePathRun, DocumentsInTheirShortFormOtherArgumentsAsGiven)
         run(folder, {.forwarded_arguments = forwarded_documents, .short_paths = true});
     documents = nullptr;
     EXPECT_EQ(created_with.command_line,
-              u"\"" + folder + u"\\jre\\bin\\javaw.exe\" -cp " + folder + u"\\lib\\* qv.molvex.qv.zavodesktop.Launcher " +
+              u"\"" + folder + u"\\jre\\bin\\javaw.exe\" -cp " + folder +
+                  u"\\lib\\* qv.molvex.qv.zavodesktop.Launcher " +
                   short_document->units + u" \"" + given[1] + u"\" \"" + given[2] + u"\" \"" + given[3] + u"\" " +
                   given[4]);
 }
