@@ -52,6 +52,9 @@ tovarn_input(TOVARN_CONSOLE BOOL OFF
 tovarn_input(TOVARN_EXIT_STATUS STRING zero
     "The launcher's status once the runtime has ended: zero, or runtime (its exit code) (unset: zero, runtime for the console launcher)"
     CONSOLE_DEFAULT runtime CHECK tovarn_check_exit_status SETTING FROM tovarn_exit_status_setting)
+tovarn_input(TOVARN_SHORT_PATHS BOOL OFF
+    "Give the runtime the short form of a path it could not read (a letter outside its code page, a ;)"
+    CHECK tovarn_check_boolean SETTING FROM tovarn_short_paths_setting)
 tovarn_input(TOVARN_RESTART_EXIT_CODE STRING ""
     "The runtime's exit code on which the launcher starts it again (empty: none)"
     CHECK tovarn_check_restart_code SETTING FROM tovarn_restarts_setting)

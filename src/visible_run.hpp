@@ -36,6 +36,9 @@ struct VisibleRun {
     // the log, when it is open, gets a line that says so. (Last, so that the members above
     // keep their places in every image, the default one's included.)
     void (*runtime_ended)(const VisibleSettings& settings, std::uint32_t exit_code, RunFollowUp follow_up);
+    // A path that the runtime gets as it is although it may not read it (readable_path.hpp):
+    // the log, when the release keeps one, names it in a line after the first start's mark.
+    void (*unreadable_path)(const NativePath& path);
 };
 
 extern const VisibleRun visible_run;

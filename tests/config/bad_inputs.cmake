@@ -367,6 +367,13 @@ macro(group_console_exit_restart)
     refused(TOVARN_RESTART_EXIT_CODE "75 " "ends with white space" ON_COMMAND_LINE)
 endmacro()
 
+# --- Short paths --------------------------------------------------------------------------
+macro(group_short_paths)
+    refused(TOVARN_SHORT_PATHS "short" "${not_a_boolean}")
+    refused(TOVARN_SHORT_PATHS "" "${not_a_boolean}")
+    refused(TOVARN_SHORT_PATHS "ON " "ends with white space" ON_COMMAND_LINE)
+endmacro()
+
 # --- The message boxes and the log's limit ------------------------------------------------
 macro(group_boxes_and_log)
     refused(TOVARN_FAILURE_DIALOG "sometimes" "is not a boolean: ON/OFF, TRUE/FALSE, YES/NO, Y/N or 1/0")
@@ -828,7 +835,23 @@ macro(group_accepted_values)
         "TOVARN_MAIN_CLASS=_org.$x.Main9"
         "TOVARN_FORWARD_ARGUMENTS=y"
         "TOVARN_RUNTIME_OPTIONS=-Dtitle=a b;--module-path=m;-mx1g;-jarx"
-        "TOVARN_OUTPUT_NAME=COM10 LPT0x CONSOLE .con")
+        "TOVARN_OUTPUT_NAME=COM10 LPT0x CONSOLE .con"
+        "TOVARN_SHORT_PATHS=yes")
+    # Short paths reach the settings with the plan that gives them, and a command line that
+    # holds forwarded arguments gets the launcher's own length limit.
+    set(settings_source ${accepted_folder}/build/generated/release_settings.cpp)
+    if(EXISTS ${settings_source})
+        file(READ ${settings_source} generated)
+        foreach(expected ".short_paths = true," ".limit_command_line = true,"
+                "    return plan_with_readable_paths(executable_path, system, settings);")
+            string(FIND "${generated}" "${expected}" at)
+            if(at LESS 0)
+                string(APPEND failures "\n${settings_source} does not hold ${expected}:\n${generated}")
+            endif()
+        endforeach()
+    else()
+        string(APPEND failures "\nno settings source ${settings_source} for the values at the edge")
+    endif()
 endmacro()
 
 # --- Accepted: two-token runtime options --------------------------------------------------
