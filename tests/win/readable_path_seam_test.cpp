@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <map>
 #include <optional>
@@ -336,13 +337,20 @@ TEST_F(ReadablePathRun, WithoutShortNamesTheLaunchGoesOnAsItIsAndTheLogNamesTheP
     EXPECT_EQ(created_with.command_line, created_without.command_line);
     EXPECT_EQ(created_with.java_home, created_without.java_home);
 
-    // The run's mark, then one line for each path, and nothing else.
+    // The run's mark, then one line for each path, then the line of the run's end, and
+    // nothing else.
     const std::string text = read_bytes(log);
     const std::size_t first_end = text.find('\n');
     ASSERT_NE(first_end, std::string::npos) << text;
     EXPECT_TRUE(text.starts_with("--- ")) << text;
-    EXPECT_EQ(text.substr(first_end + 1),
-              unreadable_path_line(NativePath{folder}) + unreadable_path_line(NativePath{document}));
+    const std::string lines =
+        unreadable_path_line(NativePath{folder}) + unreadable_path_line(NativePath{document});
+    EXPECT_EQ(text.substr(first_end + 1, lines.size()), lines);
+    const std::string rest = text.substr(std::min(text.size(), first_end + 1 + lines.size()));
+    EXPECT_TRUE(rest.starts_with("--- ") &&
+                rest.ends_with(": the runtime ended with exit status 0 (0x00000000); the launcher ends ---\n") &&
+                rest.find('\n') == rest.size() - 1)
+        << rest;
 }
 
 }  // namespace
