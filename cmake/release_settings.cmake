@@ -58,8 +58,7 @@ endfunction()
 function(tovarn_settings_definition text)
     set(definitions "${definitions}${text}" PARENT_SCOPE)
 endfunction()
-function(tovarn_settings_external_definition)
-    string(CONCAT text ${ARGV})
+function(tovarn_settings_external_definition text)
     set(externals "${externals}${text}" PARENT_SCOPE)
 endfunction()
 function(tovarn_settings_header header)
@@ -135,12 +134,13 @@ endmacro()
 macro(tovarn_short_paths_setting)
     if(TOVARN_SHORT_PATHS)
         tovarn_settings_header(readable_plan.hpp)
-        tovarn_settings_external_definition(
+        string(CONCAT tovarn_readable_plan
             "\nPlanOutcome release_readable_plan(const NativePath& executable_path, const PlanQueries& system,\n"
             "                                  const LaunchSettings& settings)\n"
             "{\n"
             "    return plan_with_readable_paths(executable_path, system, settings);\n"
             "}\n")
+        tovarn_settings_external_definition("${tovarn_readable_plan}")
         tovarn_settings_member(short_paths true)
     else()
         tovarn_settings_member(short_paths false)
