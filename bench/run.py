@@ -37,7 +37,7 @@ def wine_env(prefix):
     env = dict(os.environ)
     env["WINEPREFIX"] = str(prefix)
     env.setdefault("WINEDEBUG", "-all")
-    env.setdefault("WINEDLLOVERRIDES", "mscoree,mshtml=")
+    env.setdefault("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d")
     return env
 
 

@@ -487,6 +487,17 @@ function(tovarn_check_working_folder variable value)
     endif()
 endfunction()
 
+# A log in the launcher's folder is kept only where its users may write: not in an install
+# under Program Files, where it would go to the null device. A warning, not a refusal: an
+# application installed in a folder of the user's own may keep it there.
+function(tovarn_warn_log_in_launcher_folder variable value)
+    if(value MATCHES "^{app}(.*)$")
+        tovarn_shown(rest "${CMAKE_MATCH_1}")
+        tovarn_warn(${variable} "${value}"
+            "is under {app}, the launcher's folder, which the users of an install under Program Files cannot write, so the log would go nowhere there; a per-user folder can be written, such as {env:LOCALAPPDATA}\\<application>${rest}")
+    endif()
+endfunction()
+
 # The runtime's log: a path template that names a file. Its last component is checked as far
 # as the template spells it out; a device that a variable brings in is refused at run time,
 # where the runtime's output then goes to the null device.

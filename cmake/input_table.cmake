@@ -423,12 +423,13 @@ function(tovarn_check_command_lines)
     endif()
     tovarn_process_arguments(arguments ${make_arguments})
     foreach(argument IN LISTS arguments)
-        if(NOT argument MATCHES "^544f5641524e5f")  # TOVARN_
+        if(NOT argument MATCHES "^(20|09)*544f5641524e5f")  # TOVARN_, after blanks
             continue()
         endif()
         tovarn_argument_text(text "${argument}")
-        # make's assignments: =, := and ::=, with blanks before the operator.
-        if(NOT text MATCHES "^(TOVARN_[A-Z0-9_]+)[ \t]*(::?)?=(.*)$")
+        # make's assignments: =, := and ::=, with blanks before the name and the operator,
+        # which make takes as it takes none.
+        if(NOT text MATCHES "^[ \t]*(TOVARN_[A-Z0-9_]+)[ \t]*(::?)?=(.*)$")
             continue()
         endif()
         set(variable "${CMAKE_MATCH_1}")

@@ -52,6 +52,9 @@ tovarn_input(TOVARN_CONSOLE BOOL OFF
 tovarn_input(TOVARN_EXIT_STATUS STRING zero
     "The launcher's status once the runtime has ended: zero, or runtime (its exit code) (unset: zero, runtime for the console launcher)"
     CONSOLE_DEFAULT runtime CHECK tovarn_check_exit_status SETTING FROM tovarn_exit_status_setting)
+tovarn_input(TOVARN_SHORT_PATHS BOOL OFF
+    "Give the runtime the short form of a path it could not read (a letter outside its code page, a ;)"
+    CHECK tovarn_check_boolean SETTING FROM tovarn_short_paths_setting)
 tovarn_input(TOVARN_RESTART_EXIT_CODE STRING ""
     "The runtime's exit code on which the launcher starts it again (empty: none)"
     CHECK tovarn_check_restart_code SETTING FROM tovarn_restarts_setting)
@@ -66,7 +69,7 @@ tovarn_input(TOVARN_RUNTIME_MISSING_TEXT STRING ""
     CHECK tovarn_check_box_text)
 tovarn_input(TOVARN_RUNTIME_LOG STRING ""
     "The file the runtime's output is appended to, a template (empty: the null device)"
-    CHECK tovarn_check_log_file
+    CHECK tovarn_check_log_file WARN tovarn_warn_log_in_launcher_folder
     CONFLICTS TOVARN_CONSOLE=ON
         "is for the windowed launcher: the console launcher (TOVARN_CONSOLE) hands its own output streams to the runtime")
 tovarn_input(TOVARN_RUNTIME_LOG_LIMIT STRING "10 MiB"

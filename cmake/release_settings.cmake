@@ -45,17 +45,21 @@ endfunction()
 
 # The headers that a release's settings may name, in the order the source includes them, so
 # that the source does not depend on the order in which the settings ask for them.
-set(TOVARN_SETTINGS_HEADERS platform/run_clock.hpp platform/launcher_arguments.hpp
+set(TOVARN_SETTINGS_HEADERS readable_plan.hpp platform/run_clock.hpp platform/launcher_arguments.hpp
     platform/console_control.hpp visible_run.hpp)
 
 # For the macros that write a setting (SETTING FROM), which run in the scope of
-# tovarn_generate_release_settings: a line of the settings value, a definition before it, a
-# header that the source needs.
+# tovarn_generate_release_settings: a line of the settings value, a definition before it
+# (of the source's own, or one that the rest of the launcher links to), a header that the
+# source needs.
 function(tovarn_settings_member member value)
     set(members "${members}    .${member} = ${value},\n" PARENT_SCOPE)
 endfunction()
 function(tovarn_settings_definition text)
     set(definitions "${definitions}${text}" PARENT_SCOPE)
+endfunction()
+function(tovarn_settings_external_definition text)
+    set(externals "${externals}${text}" PARENT_SCOPE)
 endfunction()
 function(tovarn_settings_header header)
     set(headers ${headers} ${header} PARENT_SCOPE)
@@ -123,6 +127,32 @@ macro(tovarn_exit_status_setting)
     endif()
 endmacro()
 
+# Short paths: the plan that gives them, which only such an image holds (readable_plan.hpp
+# declares it weak, and this is its definition). And whether the launcher itself refuses a
+# command line longer than CreateProcessW takes, where Wine would cut it short: in a release
+# whose line can hold more than the launcher's folder.
+macro(tovarn_short_paths_setting)
+    if(TOVARN_SHORT_PATHS)
+        tovarn_settings_header(readable_plan.hpp)
+        string(CONCAT tovarn_readable_plan
+            "\nPlanOutcome release_readable_plan(const NativePath& executable_path, const PlanQueries& system,\n"
+            "                                  const LaunchSettings& settings)\n"
+            "{\n"
+            "    return plan_with_readable_paths(executable_path, system, settings);\n"
+            "}\n")
+        tovarn_settings_external_definition("${tovarn_readable_plan}")
+        tovarn_settings_member(short_paths true)
+    else()
+        tovarn_settings_member(short_paths false)
+    endif()
+    if(NOT TOVARN_RUNTIME_OPTIONS STREQUAL "" OR NOT TOVARN_USER_OPTIONS_FILES STREQUAL ""
+            OR TOVARN_FORWARD_ARGUMENTS OR NOT TOVARN_MAIN_CLASS STREQUAL TOVARN_DEFAULT_TOVARN_MAIN_CLASS)
+        tovarn_settings_member(limit_command_line true)
+    else()
+        tovarn_settings_member(limit_command_line false)
+    endif()
+endmacro()
+
 # The restart code, and the clock that measures the runs, in a release that restarts.
 macro(tovarn_restarts_setting)
     if(TOVARN_RESTART_CODE_VALUE STREQUAL "")
@@ -185,6 +215,7 @@ endmacro()
 function(tovarn_generate_release_settings source)
     set(members "")
     set(definitions "")
+    set(externals "")
     set(headers "")
     foreach(variable IN LISTS TOVARN_INPUTS)
         set(setting ${TOVARN_SETTING_${variable}})
@@ -215,7 +246,7 @@ function(tovarn_generate_release_settings source)
     else()
         set(TOVARN_SETTINGS_LISTS "\nnamespace {\n${definitions}\n}  // namespace\n")
     endif()
-    string(APPEND TOVARN_SETTINGS_LISTS "${visible}")
+    string(APPEND TOVARN_SETTINGS_LISTS "${externals}${visible}")
     set(TOVARN_SETTINGS_MEMBERS "${members}")
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../src/release_settings.cpp.in ${source} @ONLY)
 endfunction()

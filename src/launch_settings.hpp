@@ -132,6 +132,19 @@ struct LaunchSettings {
     // The launcher's exit status after the runtime has ended.
     ExitStatus exit_status = ExitStatus::Zero;
 
+    // Whether a path that the runtime could not read as it is (readable_path.hpp) is given in
+    // its short form: the launcher's folder, wherever the runtime reads it (its program, its
+    // home, the class path, {app}), and a forwarded document. The plan that does it,
+    // release_readable_plan (readable_plan.hpp), only such a release's settings define.
+    bool short_paths = false;
+
+    // Whether the launcher itself refuses a command line longer than CreateProcessW takes,
+    // rather than leave it to the host (Windows refuses it; Wine cuts it short and starts the
+    // runtime). Set for a release whose command line can hold more than the launcher's own
+    // folder twice; from that alone a line passes the limit only with a folder of some 16,000
+    // units, from which no host starts a program.
+    bool limit_command_line = false;
+
     // When the runtime is started again. None: never; only the image of a release that
     // restarts refers to its clock.
     const Restarts* restarts = nullptr;

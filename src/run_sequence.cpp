@@ -9,6 +9,7 @@
 
 #include "run_sequence.hpp"
 #include "launch_plan.hpp"
+#include "readable_plan.hpp"
 #include "platform/child_process.hpp"
 #include "platform/environment_variable.hpp"
 #include "platform/file_metadata.hpp"
@@ -34,10 +35,11 @@ constexpr std::string_view wait_failed = "Błąd podczas działania aplikacji";
 constexpr SourcePosition wait_position{"src\\main", 42, 18};
 
 // Step 3, for the first run and each restart alike: a failed creation is fatal, with the
-// same report, whichever run it was.
-ChildProcess start_child(const LaunchPlan& plan, HANDLE log)
+// same report, whichever run it was. With `limit_command_line` a line longer than
+// CreateProcessW takes is refused before the call, as Windows refuses it.
+ChildProcess start_child(const LaunchPlan& plan, HANDLE log, bool limit_command_line)
 {
-    Result<ChildProcess> child = spawn_child(plan, log);
+    Result<ChildProcess> child = spawn_child(plan, log, limit_command_line);
     if (!child) fail_operation(spawn_failed, child.error(), spawn_position);
     return std::move(*child);
 }
@@ -66,9 +68,12 @@ std::uint32_t run_sequence(ExecutableLocator locate, ExistenceTest exists,
         fail_operation(executable_path_failed, executable_path.error(), executable_path_position);
     }
 
-    PlanOutcome outcome = plan_launch(
-        *executable_path,
-        {.exists = exists, .is_file = path_is_file, .variable = environment_variable}, settings);
+    // A release with short paths plans with them; only its image has that plan.
+    const PlanQueries queries{
+        .exists = exists, .is_file = path_is_file, .variable = environment_variable};
+    PlanOutcome outcome = settings.short_paths && release_readable_plan != nullptr
+                              ? release_readable_plan(*executable_path, queries, settings)
+                              : plan_launch(*executable_path, queries, settings);
     if (std::holds_alternative<NoParentFolder>(outcome)) {
         fail_missing_value(no_parent_folder, parent_folder_position);
     }
@@ -91,10 +96,23 @@ std::uint32_t run_sequence(ExecutableLocator locate, ExistenceTest exists,
         const std::uint64_t started = restarts != nullptr ? restarts->clock_ms() : 0;
         // The log, when the release keeps one, is opened before the first start and marked
         // before each; it stays open until the run's end, so that a fatal report reaches it.
-        ChildProcess child = start_child(plan, visible.runtime_starts(*executable_path));
+        ChildProcess child = start_child(plan, visible.runtime_starts(*executable_path),
+                                         settings.limit_command_line);
         const std::uint32_t exit_code = wait_for_end(child);
-        const bool again = restarts != nullptr && !(console != nullptr && console->closing()) &&
-                           budget.restart_after(exit_code, restarts->clock_ms() - started);
+        // A console that is being closed ends the restarts, whatever the runtime asks.
+        const bool may_restart = restarts != nullptr && !(console != nullptr && console->closing());
+        const bool again = may_restart && budget.restart_after(exit_code, restarts->clock_ms() - started);
+        // The log's line about this run's end. Called here rather than through a method of
+        // VisibleRunScope: in the default image, which has no visible settings, the call
+        // compiles to nothing either way, but a method of its own there moves that image's
+        // functions about.
+        if (settings.visible != nullptr) {
+            settings.visible->run->runtime_ended(*settings.visible, exit_code,
+                                                 again ? RunFollowUp::Restart
+                                                 : may_restart && exit_code == restarts->exit_code
+                                                     ? RunFollowUp::RestartBoundReached
+                                                     : RunFollowUp::End);
+        }
         if (!again) return launcher_exit_status(settings.exit_status, exit_code);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "base/unicode.hpp"
@@ -10,6 +11,7 @@
 #include "platform/dll_search.hpp"
 #include "platform/environment_variable.hpp"
 #include "platform/message_box.hpp"
+#include "platform/readable_path.hpp"
 #include "platform/runtime_log.hpp"
 #include "report/filled_message.hpp"
 #include "report/report_runtime.hpp"
@@ -27,6 +29,7 @@ struct Kept {
     std::optional<LaunchPlan> plan;     // the runtime's, once it is about to start
     std::u16string failure_line;        // the box's line about the operation that failed
     bool failure_dialog = false;
+    std::string unreadable_lines;       // for the log, after the first start's mark
 };
 
 Kept kept_instance;
@@ -137,7 +140,13 @@ HANDLE runtime_starts(const VisibleSettings& settings, const NativePath& executa
     }
     if (!kept().log) return nullptr;
     mark_runtime_start(kept().log.get());
+    append_to_log(kept().log.get(), std::exchange(kept().unreadable_lines, {}));
     return kept().log.get();
+}
+
+void runtime_ended(const VisibleSettings&, std::uint32_t exit_code, RunFollowUp follow_up)
+{
+    if (kept().log) mark_runtime_end(kept().log.get(), exit_code, follow_up);
 }
 
 // A box that cannot be shown changes nothing: the run ends as it would without it.
@@ -155,9 +164,15 @@ void end(const VisibleSettings& settings)
     }
 }
 
+void unreadable_path(const NativePath& path)
+{
+    kept().unreadable_lines += unreadable_path_line(path);
+}
+
 }  // namespace
 
-const VisibleRun visible_run{begin, runtime_absent, runtime_starts, end};
+const VisibleRun visible_run{begin, runtime_absent, runtime_starts, end, runtime_ended,
+                             unreadable_path};
 
 const NativePath& failure_subject(const LaunchPlan& plan, const Failure& failure)
 {
@@ -167,7 +182,6 @@ const NativePath& failure_subject(const LaunchPlan& plan, const Failure& failure
     }
     return plan.program;
 }
-
 
 std::optional<NativePath> runtime_log_path(std::u16string_view log_template,
                                            const NativePath& executable_path,

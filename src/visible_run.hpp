@@ -14,6 +14,7 @@
 #include "base/win32.hpp"
 #include "launch_settings.hpp"
 #include "platform/native_path.hpp"
+#include "platform/runtime_log_text.hpp"
 #include "template_expansion.hpp"
 
 namespace tovarn {
@@ -31,6 +32,13 @@ struct VisibleRun {
     // The run has ended or unwound, everything it held released: the log is closed, and a
     // fatal report that was kept is shown in the failure box.
     void (*end)(const VisibleSettings& settings);
+    // The runtime has ended with `exit_code`, and `follow_up` is what the launcher does next:
+    // the log, when it is open, gets a line that says so. (Last, so that the members above
+    // keep their places in every image, the default one's included.)
+    void (*runtime_ended)(const VisibleSettings& settings, std::uint32_t exit_code, RunFollowUp follow_up);
+    // A path that the runtime gets as it is although it may not read it (readable_path.hpp):
+    // the log, when the release keeps one, names it in a line after the first start's mark.
+    void (*unreadable_path)(const NativePath& path);
 };
 
 extern const VisibleRun visible_run;

@@ -226,10 +226,13 @@ struct PreparedCreation {
 
 }  // namespace
 
-Result<ChildProcess> spawn_child(const LaunchPlan& plan, HANDLE log)
+Result<ChildProcess> spawn_child(const LaunchPlan& plan, HANDLE log, bool limit_command_line)
 {
     PreparedCreation creation;
     TOVARN_RETURN_IF_FAILED(prepare_creation(plan, creation));
+    if (limit_command_line && creation.command_line.size() + 1 > create_process_line_limit) {
+        return error_from(command_line_too_long);
+    }
     return create_child(creation, log);
 }
 

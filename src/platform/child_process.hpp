@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,11 +25,20 @@ public:
     UniqueHandle main_thread;
 };
 
+// The longest command line that CreateProcessW takes, its terminator included, and the
+// error that Windows gives for a longer one: ERROR_FILENAME_EXCED_RANGE, "The filename or
+// extension is too long".
+inline constexpr std::size_t create_process_line_limit = 32767;
+inline constexpr DWORD command_line_too_long = ERROR_FILENAME_EXCED_RANGE;
+
 // Starts the plan's program with inheritable standard handles. On success the child
 // runs and the launcher's copies of the child's standard handles are already closed. `log`
 // is the runtime's log (runtime_log.hpp), of which each stream that chooses it gets a copy;
-// without one those streams go to the null device.
-[[nodiscard]] Result<ChildProcess> spawn_child(const LaunchPlan& plan, HANDLE log = nullptr);
+// without one those streams go to the null device. With `limit_command_line` a command line
+// longer than CreateProcessW takes fails the creation with command_line_too_long before the
+// call, as Windows would fail it, where another host might start the child with part of it.
+[[nodiscard]] Result<ChildProcess> spawn_child(const LaunchPlan& plan, HANDLE log = nullptr,
+                                               bool limit_command_line = false);
 
 // Waits without a time-out until the child has ended, then reads its exit code.
 [[nodiscard]] Result<std::uint32_t> wait_child(const ChildProcess& child);

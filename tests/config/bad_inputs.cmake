@@ -196,6 +196,7 @@ function(accepted group)
     configure_with("${inputs}" status error millis)
     set(case_number ${case_number} PARENT_SCOPE)
     set(accepted_folder ${WORK_DIR}/case-${case_number} PARENT_SCOPE)
+    set(accepted_error "${error}" PARENT_SCOPE)
     if(NOT status EQUAL 0)
         string(APPEND failures "\n${group}: refused:\n${error}")
         set(failures "${failures}" PARENT_SCOPE)
@@ -369,6 +370,13 @@ macro(group_console_exit_restart)
     endforeach()
     refused(TOVARN_RESTART_EXIT_CODE " 75" "starts with white space")
     refused(TOVARN_RESTART_EXIT_CODE "75 " "ends with white space" ON_COMMAND_LINE)
+endmacro()
+
+# --- Short paths --------------------------------------------------------------------------
+macro(group_short_paths)
+    refused(TOVARN_SHORT_PATHS "short" "${not_a_boolean}")
+    refused(TOVARN_SHORT_PATHS "" "${not_a_boolean}")
+    refused(TOVARN_SHORT_PATHS "ON " "ends with white space" ON_COMMAND_LINE)
 endmacro()
 
 # --- The message boxes and the log's limit ------------------------------------------------
@@ -937,6 +945,11 @@ macro(group_accepted_boxes_and_log)
         "TOVARN_RUNTIME_MISSING_TEXT=Brak środowiska Java."
         "TOVARN_RUNTIME_LOG={env:LOCALAPPDATA}\\Żółw\\{{x}}.log"
         "TOVARN_RUNTIME_LOG_LIMIT=1099511627776 B")
+    # A log path under {app} is no fault, but its configure step says where a log belongs
+    # (group accepted_log_in_launcher_folder); one under a per-user folder has no such line.
+    if(accepted_error MATCHES "is under {app}")
+        string(APPEND failures "\na log under {env:LOCALAPPDATA} was warned of:\n${accepted_error}")
+    endif()
     # The limit reaches the settings in bytes, and the texts as they were given.
     set(settings_source ${accepted_folder}/build/generated/release_settings.cpp)
     if(EXISTS ${settings_source})
@@ -1006,6 +1019,22 @@ macro(group_accepted_box_texts)
         "${right_to_left_isolate}שלום${pop_isolate} Żółw" true false)
 endmacro()
 
+# --- Accepted: a log in the launcher's folder, with its one warning line -------------------
+macro(group_accepted_log_in_launcher_folder)
+    set(app_log_warning "is under {app}, the launcher's folder, which the users of an install under Program Files cannot write, so the log would go nowhere there; a per-user folder can be written, such as {env:LOCALAPPDATA}")
+    foreach(log "{app}\\logs\\zolw.log" "{app}/Żółw {{x}}.log")
+        accepted("a log in the launcher's folder" "TOVARN_RUNTIME_LOG=${log}")
+        string(REGEX REPLACE "^{app}" "" rest "${log}")
+        find_line(found errors "${accepted_error}"
+            "TOVARN_RUNTIME_LOG \"${log}\": ${app_log_warning}\\<application>${rest}")
+        string(REGEX MATCHALL "is under {app}" warnings "${accepted_error}")
+        list(LENGTH warnings count)
+        if(NOT found OR NOT count EQUAL 1 OR NOT errors EQUAL 0)
+            string(APPEND failures "\n${log}: not one warning line that suggests a per-user folder:\n${accepted_error}")
+        endif()
+    endforeach()
+endmacro()
+
 # --- Accepted: values at the edge ---------------------------------------------------------
 macro(group_accepted_values)
     accepted("values at the edge"
@@ -1015,7 +1044,23 @@ macro(group_accepted_values)
         "TOVARN_MAIN_CLASS=_org.$x.Main9"
         "TOVARN_FORWARD_ARGUMENTS=y"
         "TOVARN_RUNTIME_OPTIONS=-Dtitle=a b;--module-path=m;-mx1g;-jarx"
-        "TOVARN_OUTPUT_NAME=COM10 LPT0x CONSOLE .con")
+        "TOVARN_OUTPUT_NAME=COM10 LPT0x CONSOLE .con"
+        "TOVARN_SHORT_PATHS=yes")
+    # Short paths reach the settings with the plan that gives them, and a command line that
+    # holds forwarded arguments gets the launcher's own length limit.
+    set(settings_source ${accepted_folder}/build/generated/release_settings.cpp)
+    if(EXISTS ${settings_source})
+        file(READ ${settings_source} generated)
+        foreach(expected ".short_paths = true," ".limit_command_line = true,"
+                "    return plan_with_readable_paths(executable_path, system, settings);")
+            string(FIND "${generated}" "${expected}" at)
+            if(at LESS 0)
+                string(APPEND failures "\n${settings_source} does not hold ${expected}:\n${generated}")
+            endif()
+        endforeach()
+    else()
+        string(APPEND failures "\nno settings source ${settings_source} for the values at the edge")
+    endif()
 endmacro()
 
 # --- Accepted: two-token runtime options --------------------------------------------------

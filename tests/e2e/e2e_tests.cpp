@@ -171,10 +171,14 @@ std::wstring expected_line(std::wstring line, const std::wstring& root, const st
 }
 
 // Runs the launcher of `app` with a NULL standard input and pipes for its standard output
-// and error, and checks what the runtime received against the case.
+// and error, and checks what the runtime received against the case, its folder in the form
+// the runtime gets it.
 void check_received(const AppFolder& app, const std::wstring& current_dir, const std::wstring& arguments,
-                    const std::wstring& command_line, const std::wstring& java_home)
+                    const std::wstring& long_command_line, const std::wstring& long_java_home)
 {
+    const std::wstring command_line = expected::in_runtime_folder(long_command_line, app.dir());
+    const std::wstring java_home =
+        expected::in_runtime_folder(std::vector<std::wstring>{long_java_home}, app.dir()).front();
     const NamedEvent started;
     app.control("signal=" + narrow(started.name()) + "\n");
     Pipe out = make_pipe();
@@ -196,7 +200,7 @@ void check_received(const AppFolder& app, const std::wstring& current_dir, const
     const std::optional<RuntimeRecord> record = read_record(app);
     ASSERT_TRUE(record) << "no record in " << printable(app.record_path());
     EXPECT_EQ(printable(record->command_line), printable(command_line));
-    EXPECT_EQ(printable(record->module_path), printable(app.program()));
+    EXPECT_EQ(printable(record->module_path), printable(expected::module_path(app.program(), app.dir())));
     const std::vector<std::wstring> homes = record->values_of(L"JAVA_HOME");
     ASSERT_EQ(homes.size(), 1u);
     EXPECT_EQ(printable(homes[0]), printable(java_home));
@@ -212,7 +216,7 @@ void check_received(const AppFolder& app, const std::wstring& current_dir, const
     std::vector<std::wstring> expected_args =
         expected::runtime_arguments(around, join(join(app.dir(), L"lib"), L"*"));
     expected_args.insert(expected_args.begin(), app.program());
-    EXPECT_EQ(args, expected_args);
+    EXPECT_EQ(args, expected::in_runtime_folder(expected_args, app.dir()));
 
     EXPECT_EQ(record->stdin_handle, handle_none);
     expect_null_device(record->stdout_handle, "standard output");

@@ -200,6 +200,18 @@ std::optional<DWORD> creation_error_for_length(const std::wstring& program, std:
     return creation_error_for_line(program, std::move(line));
 }
 
+// A launcher that refused its runtime's line as too long: status 101, no runtime, and the
+// spawn failure with the error that Windows gives for such a line.
+void expect_refused_as_too_long(const Ended& ended, bool runtime_started)
+{
+    EXPECT_EQ(ended.exit_code, 101u) << how_it_ended(ended);
+    EXPECT_FALSE(runtime_started) << "the runtime was started";
+    // The report names the creation's error; its kind and text are the report's own business.
+    const std::string text =
+        std::string(spawn_failed) + ": Os { code: " + std::to_string(ERROR_FILENAME_EXCED_RANGE) + ", ";
+    EXPECT_NE(ended.report.value_or("").find("\n" + text), std::string::npos) << how_it_ended(ended);
+}
+
 TEST_F(Forwarding, ARuntimeLineTooLongForCreateProcessIsTheSpawnFailure)
 {
     // The launcher's own line stays within the limit; what it passes on, with the runtime's
@@ -208,18 +220,32 @@ TEST_F(Forwarding, ARuntimeLineTooLongForCreateProcessIsTheSpawnFailure)
     const std::size_t runtime_units = runtime_line(forwarded).size();
     ASSERT_GE(runtime_units + 1, create_process_limit);
 
-    const std::optional<DWORD> error = creation_error_for_length(program(), runtime_units);
-    if (!error) {
-        GTEST_SKIP() << "this system's CreateProcessW starts a program with a command line of "
-                     << runtime_units << " units instead of refusing it (Wine cuts it to 32,766 units); "
-                        "the launcher's part is tested at the seam (LongCommandLine in win_tests)";
+    // A release that passes its arguments on limits its line: the launcher refuses it itself,
+    // with the error that Windows gives for such a line, whatever this host would do with it
+    // (Wine starts the program with the line cut to 32,766 units).
+    ASSERT_TRUE(expected::limits_command_line());
+    const std::optional<DWORD> host = creation_error_for_length(program(), runtime_units);
+    std::printf("this host's CreateProcessW, given the line itself: %s\n",
+                host ? ("error " + std::to_string(*host)).c_str() : "starts the program");
+    if (host) {
+        EXPECT_EQ(*host, static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
     }
     const Outcome outcome = run(launcher_line(forwarded));
-    EXPECT_EQ(outcome.ended.exit_code, 101u) << how_it_ended(outcome.ended);
-    EXPECT_FALSE(outcome.record) << "the runtime was started";
-    // The report names the creation's error; its kind and text are the report's own business.
-    const std::string text = std::string(spawn_failed) + ": Os { code: " + std::to_string(*error) + ", ";
-    EXPECT_NE(outcome.ended.report.value_or("").find("\n" + text), std::string::npos) << how_it_ended(outcome.ended);
+    expect_refused_as_too_long(outcome.ended, outcome.record.has_value());
+}
+
+TEST_F(Forwarding, ARuntimeLineAtTheLimitArrivesWholeAndOneUnitMoreIsRefused)
+{
+    // The last argument is plain: each unit more of it is one unit more of the line.
+    Arguments forwarded = filling(launcher_, 30000);
+    forwarded.back().append(create_process_limit - 1 - runtime_line(forwarded).size(), L'y');
+    ASSERT_EQ(runtime_line(forwarded).size() + 1, create_process_limit);
+    ASSERT_LT(launcher_line(forwarded).size() + 1, create_process_limit);
+    expect_forwarded(forwarded);
+
+    forwarded.back().push_back(L'y');
+    const Outcome outcome = run(launcher_line(forwarded));
+    expect_refused_as_too_long(outcome.ended, outcome.record.has_value());
 }
 
 }  // namespace

@@ -70,10 +70,10 @@ void expect_started_from(const App& app, const std::wstring& folder)
 {
     const std::optional<RuntimeRecord> record = read_record(app.record());
     ASSERT_TRUE(record) << "the runtime left no record in " << narrow(app.record());
-    EXPECT_EQ(narrow(record->command_line), narrow(expected_command_line(folder)));
+    EXPECT_EQ(narrow(record->command_line), narrow(expected::in_runtime_folder(expected_command_line(folder), folder)));
     const std::vector<std::wstring> homes = record->values_of(L"JAVA_HOME");
     ASSERT_EQ(homes.size(), 1u);
-    EXPECT_EQ(narrow(homes[0]), narrow(folder + L"\\jre"));
+    EXPECT_EQ(narrow(homes[0]), narrow(expected::runtime_folder(folder) + L"\\jre"));
 }
 
 TEST_F(HostileFolders, FolderNamesAreCarriedUnitForUnit)

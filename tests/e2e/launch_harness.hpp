@@ -635,6 +635,35 @@ inline std::optional<DWORD> creation_error(const std::wstring& application_name,
 
 inline bool under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
+// Under Wine: the Unix name of a path (whose last component need not exist), or nothing.
+inline std::string unix_name(const std::wstring& path)
+{
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    const auto to_unix = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (to_unix == nullptr) return {};
+    char* name = to_unix(path.c_str());
+    if (name == nullptr) return {};
+    std::string unix(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return unix;
+}
+
+// Under Wine: runs a Unix program with these arguments, the program's path first, and waits
+// for it; gives whether it ended with status 0. (CreateProcessW starts a Unix program too,
+// but gives no handle to wait for.)
+inline bool run_unix(std::vector<std::string> arguments)
+{
+    using Spawn = LONG(CDECL*)(char* const*, int);
+    const auto spawn = reinterpret_cast<Spawn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
+    if (spawn == nullptr) return false;
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return spawn(argv.data(), /*wait=*/1) == 0;
+}
+
 // The system error that a report of the spawn failure names (its third line, after an empty
 // line and the header), or nothing when the report is not one.
 inline std::optional<DWORD> spawn_failure_code(const std::string& report)

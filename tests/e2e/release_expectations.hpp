@@ -20,6 +20,7 @@
 #define UNICODE
 #endif
 #include <windows.h>
+#include <shellapi.h>
 
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ inline bool forwards() { return release_settings.forwarded_arguments != nullptr;
 
 // The runtime's program file in jre\bin: javaw.exe, or java.exe for the console launcher.
 inline const std::wstring program_file_name = wide(release_settings.program_file_name);
+
+// Whether the launcher itself refuses a command line longer than CreateProcessW takes.
+inline bool limits_command_line() { return release_settings.limit_command_line; }
 
 // Whether this is the console launcher, which shares its console and streams with java.exe.
 inline bool console() { return release_settings.console_control != nullptr; }
@@ -155,6 +159,81 @@ inline std::vector<std::wstring> runtime_arguments(const Surroundings& around,
     arguments.insert(arguments.end(), forwarded.begin(), forwarded.end());
     return arguments;
 }
+
+// ---------------------------------------------------------------------------------------
+// Short paths: with them, the runtime gets the launcher's folder in its short form wherever
+// it could not read the folder itself (in its ANSI code page, or because of a `;`). The tests
+// work that out with the system's own calls.
+
+// Whether the runtime gets these units as they are: each character has an exact form in this
+// system's ANSI code page, best fit aside, and none is a `;`.
+inline bool runtime_reads(std::wstring_view text)
+{
+    if (text.empty()) return true;
+    if (text.find(L';') != std::wstring_view::npos) return false;
+    BOOL used_default = FALSE;
+    const int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                                          nullptr, 0, nullptr, &used_default);
+    return bytes > 0 && !used_default;
+}
+
+// The short form of an existing path; empty when the system gives none.
+inline std::wstring short_form(const std::wstring& path)
+{
+    std::wstring buffer(32768, L'\0');
+    const DWORD n = GetShortPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    buffer.resize(n < buffer.size() ? n : 0);
+    return buffer;
+}
+
+// The launcher's folder as the runtime gets it by this build's settings.
+inline std::wstring runtime_folder(const std::wstring& folder)
+{
+    if (!release_settings.short_paths || runtime_reads(folder)) return folder;
+    const std::wstring readable = short_form(folder);
+    return !readable.empty() && runtime_reads(readable) ? readable : folder;
+}
+
+// Each token with the launcher's folder, wherever it holds it, in the form the runtime gets.
+inline std::vector<std::wstring> in_runtime_folder(std::vector<std::wstring> tokens, const std::wstring& folder)
+{
+    const std::wstring readable = runtime_folder(folder);
+    if (readable == folder) return tokens;
+    for (std::wstring& token : tokens) {
+        for (std::size_t at = token.find(folder); at != std::wstring::npos;
+             at = token.find(folder, at + readable.size())) {
+            token.replace(at, folder.size(), readable);
+        }
+    }
+    return tokens;
+}
+
+// The same for a whole command line, quoted again as the launcher quotes it: a short form
+// holds no blank, so an argument that needed quotes for the folder may need none.
+inline std::wstring in_runtime_folder(const std::wstring& line, const std::wstring& folder)
+{
+    if (runtime_folder(folder) == folder) return line;
+    int count = 0;
+    LPWSTR* split = CommandLineToArgvW(line.c_str(), &count);
+    if (split == nullptr || count == 0) return L"<CommandLineToArgvW failed>";
+    const std::vector<std::wstring> tokens = in_runtime_folder(std::vector<std::wstring>(split, split + count), folder);
+    LocalFree(split);
+    std::vector<std::u16string> arguments;
+    for (std::size_t i = 1; i < tokens.size(); ++i) arguments.push_back(units(tokens[i]));
+    const Result<std::u16string> rebuilt = build_command_line(units(tokens[0]), arguments);
+    return rebuilt ? wide(*rebuilt) : L"<refused>";
+}
+
+// The runtime's own path as it reports it (GetModuleFileNameW): the program in the form it
+// was started with, as Windows documents it; Wine reports a program started from its short
+// form by its long form.
+inline std::wstring module_path(const std::wstring& program, const std::wstring& folder)
+{
+    const bool under_wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return under_wine ? program : in_runtime_folder(std::vector<std::wstring>{program}, folder).front();
+}
+
+// ---------------------------------------------------------------------------------------
 
 // The folder the runtime starts in: the release's working folder when it gives an absolute
 // path, otherwise the one the launcher was started in.

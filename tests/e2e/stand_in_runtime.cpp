@@ -23,7 +23,8 @@
 //   script=STEPS   then take the steps, separated by commas: wait:NAME waits until the
 //                  named event is set, set:NAME sets it, write:N writes the next N lines
 //                  of stand_in_output_line (record.hpp), each with a WriteFile of its own,
-//                  to standard output and standard error by turns
+//                  to standard output and standard error by turns, text:TEXT writes TEXT to
+//                  standard output as it is, with no line feed after it
 //   wait=NAME      then wait until the named event NAME is set
 //   delay=MS       then sleep MS milliseconds
 //   vanish=yes     then rename its own program file, so that it cannot be started again
@@ -190,6 +191,13 @@ int run_script(const Control& control)
                     done != line.size()) {
                     return 96;
                 }
+            }
+        } else if (verb == "text") {
+            DWORD done = 0;
+            if (!WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), argument.data(), static_cast<DWORD>(argument.size()), &done,
+                           nullptr) ||
+                done != argument.size()) {
+                return 96;
             }
         } else {
             return 97;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "report/report_layout.hpp"
@@ -75,6 +76,12 @@ protected:
         return {folder_, environment};
     }
 
+    // Arguments with the launcher's folder in the form the runtime gets it.
+    [[nodiscard]] Arguments in_runtime_folder(Arguments arguments) const
+    {
+        return expected::in_runtime_folder(std::move(arguments), folder_);
+    }
+
     struct Outcome {
         Ended ended;
         std::optional<RuntimeRecord> record;
@@ -102,7 +109,7 @@ protected:
         ASSERT_TRUE(outcome.record) << "the runtime left no record";
         Arguments expected_tokens = expected::runtime_arguments(around(environment), join(folder_, L"lib\\*"));
         expected_tokens.insert(expected_tokens.begin(), program());
-        EXPECT_EQ(shown(split_by_the_system(outcome.record->command_line)), shown(expected_tokens));
+        EXPECT_EQ(shown(split_by_the_system(outcome.record->command_line)), shown(in_runtime_folder(expected_tokens)));
         EXPECT_EQ(printable(outcome.record->current_dir),
                   printable(expected::working_folder(around(environment), root_)));
     }
@@ -129,7 +136,7 @@ TEST_F(Templates, OptionsNameTheLauncherFolder)
     ASSERT_TRUE(outcome.record);
     const Arguments tokens = split_by_the_system(outcome.record->command_line);
     for (std::u16string_view option : with_app) {
-        const std::wstring text = replace_all(expected::wide(option), L"{app}", folder_);
+        const std::wstring text = in_runtime_folder({replace_all(expected::wide(option), L"{app}", folder_)}).front();
         if (variables_in(option).empty()) {
             EXPECT_NE(std::find(tokens.begin(), tokens.end(), text), tokens.end()) << printable(text);
         }
@@ -208,6 +215,7 @@ TEST_F(Templates, OptionsWithAVariableDefinedUndefinedOrEmpty)
             for (const std::wstring& name : variables_in(option)) {
                 text = replace_all(text, L"{env:" + name + L"}", c.value.value_or(L""));
             }
+            text = in_runtime_folder({text}).front();
             const bool present = c.value && !c.value->empty();
             EXPECT_EQ(std::find(tokens.begin(), tokens.end(), text) != tokens.end(), present)
                 << printable(text) << " in " << shown(tokens);
@@ -284,6 +292,7 @@ TEST_F(Templates, OptionsFilesPresentAbsentOrFolders)
             const bool resolved = c.variables || variables_in(files[i]).empty();
             if (c.kinds[i] == 'f' && resolved) expected_at.push_back(L"@" + paths[i]);
         }
+        expected_at = in_runtime_folder(expected_at);
         EXPECT_EQ(shown(at_arguments), shown(expected_at));
         if (!expected_at.empty()) {
             const auto cp = std::find(tokens.begin(), tokens.end(), L"-cp");
@@ -336,7 +345,7 @@ TEST_F(Templates, RuntimeStartsInTheWorkingFolder)
     expect_received(environment);
     const Outcome there = run(environment);
     ASSERT_TRUE(there.record);
-    EXPECT_EQ(printable(there.record->current_dir), printable(*folder));
+    EXPECT_EQ(printable(there.record->current_dir), printable(in_runtime_folder({*folder}).front()));
 
     if (names.empty()) return;  // the rest needs a variable to change
     // Unresolved, or relative: the folder the launcher was started in.

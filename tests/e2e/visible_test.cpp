@@ -19,8 +19,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "platform/runtime_log_text.hpp"
 #include "report/report_layout.hpp"
 
 namespace tovarn::e2e::harness {
@@ -294,18 +297,37 @@ TEST_F(VisibleTest, NoBoxOnAWindowStationNobodySees)
 // ---------------------------------------------------------------------------------------
 // The runtime's log
 
-// What the run marker says, apart from the time: "--- <date> <time> launcher process <pid>
-// starts the runtime ---" and a line feed. The time is checked for its form.
-bool is_marker_of(std::string_view line, DWORD launcher_id)
+// The time at the start of a line the launcher wrote about a run: "--- 2026-12-31 17:14:45
+// +01:00 " in that form, or nothing.
+std::optional<LocalTime> time_of_line(std::string_view line)
 {
-    const std::string tail = " launcher process " + std::to_string(launcher_id) + " starts the runtime ---\n";
-    constexpr std::string_view form = "--- dddd-dd-dd dd:dd:dd";
-    if (line.size() != form.size() + tail.size() || !line.ends_with(tail)) return false;
+    constexpr std::string_view form = "--- dddd-dd-dd dd:dd:dd sdd:dd ";
+    if (line.size() < form.size()) return std::nullopt;
     for (std::size_t i = 0; i < form.size(); ++i) {
         const bool digit = line[i] >= '0' && line[i] <= '9';
-        if (form[i] == 'd' ? !digit : line[i] != form[i]) return false;
+        if (form[i] == 'd' ? !digit : form[i] == 's' ? line[i] != '+' && line[i] != '-' : line[i] != form[i]) {
+            return std::nullopt;
+        }
     }
-    return true;
+    auto number = [&](std::size_t at, std::size_t count) {
+        return static_cast<std::uint16_t>(std::stoi(std::string(line.substr(at, count))));
+    };
+    const int offset = number(25, 2) * 60 + number(28, 2);
+    return LocalTime{number(4, 4),  number(9, 2),  number(12, 2), number(15, 2),
+                     number(18, 2), number(21, 2), static_cast<std::int16_t>(line[24] == '-' ? -offset : offset)};
+}
+
+// Whether the line is the marker of a start of the runtime by the launcher `launcher_id`,
+// whatever its time, and the end line of one of its runs.
+bool is_marker_of(std::string_view line, DWORD launcher_id)
+{
+    const std::optional<LocalTime> time = time_of_line(line);
+    return time && line == run_marker(*time, launcher_id);
+}
+bool is_end_line_of(std::string_view line, DWORD launcher_id, DWORD exit_code, RunFollowUp follow_up)
+{
+    const std::optional<LocalTime> time = time_of_line(line);
+    return time && line == run_end_line(*time, launcher_id, exit_code, follow_up);
 }
 
 // Splits off the first line, line feed included.
@@ -314,6 +336,15 @@ std::string_view take_line(std::string_view& text)
     const std::size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
     text.remove_prefix(line.size());
+    return line;
+}
+
+// Splits off the last line, line feed included.
+std::string_view take_last_line(std::string_view& text)
+{
+    const std::size_t end = text.size() > 1 ? text.rfind('\n', text.size() - 2) : std::string_view::npos;
+    const std::string_view line = text.substr(end == std::string_view::npos ? 0 : end + 1);
+    text.remove_suffix(line.size());
     return line;
 }
 
@@ -355,6 +386,8 @@ TEST_F(VisibleTest, LogHoldsEveryByteOfBothStreamsInOrderAfterTheRunMarker)
         rest.remove_prefix(expected_log.size());
         const std::string_view marker = take_line(rest);
         EXPECT_TRUE(is_marker_of(marker, ended.process_id)) << marker;
+        const std::string_view end = take_last_line(rest);
+        EXPECT_TRUE(is_end_line_of(end, ended.process_id, 0, RunFollowUp::End)) << end;
         EXPECT_EQ(rest, lines_of("run", 0, 2000));
         expected_log = *content;
 
@@ -370,7 +403,8 @@ TEST_F(VisibleTest, LogHoldsEveryByteOfBothStreamsInOrderAfterTheRunMarker)
 }
 
 // Each start of the runtime is a run of its own: a restart appends its marker before its
-// output, to the same log, which is set aside (if at all) only when the launcher starts.
+// output, and its end line after it, to the same log, which is set aside (if at all) only
+// when the launcher starts.
 TEST_F(VisibleTest, EachRestartAppendsItsOwnMarker)
 {
     if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
@@ -387,12 +421,20 @@ TEST_F(VisibleTest, EachRestartAppendsItsOwnMarker)
     const std::optional<std::string> content = read_file(log);
     ASSERT_TRUE(content) << "no log at " << printable(log);
     std::string_view rest = *content;
-    for (const char* run : {"the first start", "the restart"}) {
-        SCOPED_TRACE(run);
+    const struct {
+        const char* what;
+        DWORD exit_code;
+        RunFollowUp follow_up;
+    } runs[] = {{"the first start", release_settings.restarts->exit_code, RunFollowUp::Restart},
+                {"the restart", 0, RunFollowUp::End}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
         const std::string_view marker = take_line(rest);
         EXPECT_TRUE(is_marker_of(marker, ended.process_id)) << marker;
         EXPECT_EQ(rest.substr(0, lines_of("run", 0, 3).size()), lines_of("run", 0, 3));
         rest.remove_prefix(std::min(rest.size(), lines_of("run", 0, 3).size()));
+        const std::string_view end = take_line(rest);
+        EXPECT_TRUE(is_end_line_of(end, ended.process_id, run.exit_code, run.follow_up)) << end;
     }
     EXPECT_EQ(rest, "") << "more than two starts";
 }
@@ -402,7 +444,8 @@ TEST_F(VisibleTest, EachRestartAppendsItsOwnMarker)
 // writers of 20,000 lines each kept 5,000 to 8,000 apiece; two of 100 lines lost one in 1
 // run of 15). Windows appends atomically through FILE_APPEND_DATA handles. So the two
 // launchers here run at once, each waiting for its runtime, but their runtimes write by
-// turns, told by named events when to go: what the test shows is that both logs' lines
+// turns, told by named events when to go, and B's runtime writes its last lines only once
+// A's launcher has ended, its end line written: what the test shows is that both logs' lines
 // arrive, neither launcher fails, and neither truncates the file under the other.
 TEST_F(VisibleTest, TwoLaunchersAtOnceBothKeepTheirOutput)
 {
@@ -419,7 +462,7 @@ TEST_F(VisibleTest, TwoLaunchersAtOnceBothKeepTheirOutput)
     Launch a;
     a.environment = with_control(base, "record=a.bin;signal=" + name(up_a) + ";tag=A;script=wait:" + name(turn1) +
                                            ",write:100,set:" + name(turn2) + ",wait:" + name(turn3) +
-                                           ",write:100,set:" + name(turn4));
+                                           ",write:100");
     Launch b;
     b.environment = with_control(base, "record=b.bin;signal=" + name(up_b) + ";tag=B;script=wait:" + name(turn2) +
                                            ",write:100,set:" + name(turn3) + ",wait:" + name(turn4) + ",write:100");
@@ -432,6 +475,7 @@ TEST_F(VisibleTest, TwoLaunchersAtOnceBothKeepTheirOutput)
 
     SetEvent(turn1.get());
     const Ended ended_a = finish(first);
+    SetEvent(turn4.get());
     const Ended ended_b = finish(second);
     EXPECT_EQ(ended_a.exit_code, 0u) << how_it_ended(ended_a);
     EXPECT_EQ(ended_b.exit_code, 0u) << how_it_ended(ended_b);
@@ -443,7 +487,13 @@ TEST_F(VisibleTest, TwoLaunchersAtOnceBothKeepTheirOutput)
     rest.remove_prefix(earlier.size());
     EXPECT_TRUE(is_marker_of(take_line(rest), ended_a.process_id));
     EXPECT_TRUE(is_marker_of(take_line(rest), ended_b.process_id));
-    EXPECT_EQ(rest, lines_of("A", 0, 100) + lines_of("B", 0, 100) + lines_of("A", 100, 100) + lines_of("B", 100, 100));
+    const std::string by_turns = lines_of("A", 0, 100) + lines_of("B", 0, 100) + lines_of("A", 100, 100);
+    ASSERT_EQ(rest.substr(0, by_turns.size()), by_turns);
+    rest.remove_prefix(by_turns.size());
+    EXPECT_TRUE(is_end_line_of(take_line(rest), ended_a.process_id, 0, RunFollowUp::End));
+    const std::string_view b_end = take_last_line(rest);
+    EXPECT_TRUE(is_end_line_of(b_end, ended_b.process_id, 0, RunFollowUp::End)) << b_end;
+    EXPECT_EQ(rest, lines_of("B", 100, 100));
 }
 
 TEST_F(VisibleTest, LogLargerThanTheLimitIsSetAsideAtStart)
@@ -501,6 +551,7 @@ TEST_F(VisibleTest, LogLargerThanTheLimitIsSetAsideAtStart)
             EXPECT_EQ(read_file(older), c.older_set_aside ? std::optional(older_content) : std::nullopt);
         }
         EXPECT_TRUE(is_marker_of(take_line(rest), ended.process_id));
+        EXPECT_TRUE(is_end_line_of(take_last_line(rest), ended.process_id, 0, RunFollowUp::End));
         EXPECT_EQ(rest, lines_of("new", 0, 4));
     }
 }
@@ -612,6 +663,352 @@ TEST_F(VisibleTest, FatalReportIsAppendedToTheLog)
     std::string_view rest = *content;
     EXPECT_TRUE(is_marker_of(take_line(rest), watched.ended.process_id));
     EXPECT_EQ(rest, report);
+}
+
+// ---------------------------------------------------------------------------------------
+// How each run ended, on lines of their own, at the local time
+
+TEST_F(VisibleTest, EachRunEndsWithItsStatusAndWhatFollowsUpToTheRestartBound)
+{
+    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
+    if (release_settings.restarts == nullptr) GTEST_SKIP() << "this build does not restart the runtime";
+    const DWORD code = release_settings.restarts->exit_code;
+    const App app(under_root(L"Zolw"), Runtime::StandIn);
+    Launch launch;
+    // Every run asks for a restart, and takes less than the bound's time.
+    launch.environment = with_control(environment_with_log_folder(), "tag=run;script=write:1;exit=" + std::to_string(code));
+    const std::wstring log = log_path(app, launch.environment);
+    const Ended ended = run_to_end(app.launcher(), launch);
+    ASSERT_EQ(ended.exit_code, 0u) << how_it_ended(ended);
+    const std::optional<std::string> content = read_file(log);
+    ASSERT_TRUE(content) << "no log at " << printable(log);
+    std::string_view rest = *content;
+    const std::uint32_t restarts = release_settings.restarts->limit.quick_restarts;
+    for (std::uint32_t run = 0; run <= restarts; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_TRUE(is_marker_of(take_line(rest), ended.process_id));
+        EXPECT_EQ(take_line(rest), lines_of("run", 0, 1));
+        const std::string_view end = take_line(rest);
+        EXPECT_TRUE(is_end_line_of(end, ended.process_id, code,
+                                   run < restarts ? RunFollowUp::Restart : RunFollowUp::RestartBoundReached))
+            << end;
+    }
+    EXPECT_EQ(rest, "") << "more starts than the bound allows";
+}
+
+// The runtime's output here ends without a line feed, in a log whose last line had none
+// either: each line of the launcher's starts on a line of its own all the same.
+TEST_F(VisibleTest, EveryLineOfTheLauncherStartsOnALineOfItsOwn)
+{
+    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
+    const App app(under_root(L"Zolw"), Runtime::StandIn);
+    const bool restarts = release_settings.restarts != nullptr;
+    const DWORD code = restarts ? release_settings.restarts->exit_code : 0;
+    Launch launch;
+    launch.environment = with_control(environment_with_log_folder(),
+                                      "script=text:cut short;exit=" + std::to_string(code) + ",0");
+    const std::wstring log = log_path(app, launch.environment);
+    make_folder(log.substr(0, log.rfind(L'\\')));
+    const std::string earlier = "an earlier run's last line, cut short";
+    write_file(log, earlier);
+    const Ended ended = run_to_end(app.launcher(), launch);
+    ASSERT_EQ(ended.exit_code, 0u) << how_it_ended(ended);
+    const std::optional<std::string> content = read_file(log);
+    ASSERT_TRUE(content);
+    std::string_view rest = *content;
+    EXPECT_EQ(take_line(rest), earlier + "\n");
+    const struct {
+        const char* what;
+        DWORD exit_code;
+        RunFollowUp follow_up;
+    } runs[] = {{"a run that asks for a restart", code, RunFollowUp::Restart}, {"the last run", 0, RunFollowUp::End}};
+    for (const auto& run : runs) {
+        if (!restarts && run.follow_up == RunFollowUp::Restart) continue;
+        SCOPED_TRACE(run.what);
+        const std::string_view marker = take_line(rest);
+        EXPECT_TRUE(is_marker_of(marker, ended.process_id)) << marker;
+        EXPECT_EQ(take_line(rest), "cut short\n");
+        const std::string_view end = take_line(rest);
+        EXPECT_TRUE(is_end_line_of(end, ended.process_id, run.exit_code, run.follow_up)) << end;
+    }
+    EXPECT_EQ(rest, "");
+}
+
+// The local time now, with its offset, as the test itself reads it.
+LocalTime local_time_now()
+{
+    SYSTEMTIME utc{}, local{};
+    GetSystemTime(&utc);
+    EXPECT_TRUE(SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local));
+    const LocalTime as_utc{utc.wYear, utc.wMonth, utc.wDay, utc.wHour, utc.wMinute, utc.wSecond};
+    LocalTime time{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
+    time.utc_offset_minutes = utc_offset_minutes(time, as_utc);
+    return time;
+}
+
+bool not_after(const LocalTime& a, const LocalTime& b)
+{
+    const auto fields = [](const LocalTime& t) { return std::tuple(t.year, t.month, t.day, t.hour, t.minute, t.second); };
+    return fields(a) <= fields(b);
+}
+
+// The suite runs in a time zone of its own, 5 hours 45 minutes east of UTC (TZ, in
+// CMakeLists.txt), so that the local time and its offset differ from UTC's.
+TEST_F(VisibleTest, LinesGiveTheLocalTimeAndItsOffsetFromUtc)
+{
+    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
+    const App app(under_root(L"Zolw"), Runtime::StandIn);
+    Launch launch;
+    launch.environment = with_control(environment_with_log_folder(), "exit=0");
+    const std::wstring log = log_path(app, launch.environment);
+    const LocalTime before = local_time_now();
+    const Ended ended = run_to_end(app.launcher(), launch);
+    const LocalTime after = local_time_now();
+    ASSERT_EQ(ended.exit_code, 0u) << how_it_ended(ended);
+    std::printf("  the test's local time is %+d minutes from UTC\n", before.utc_offset_minutes);
+    const std::optional<std::string> content = read_file(log);
+    ASSERT_TRUE(content);
+    std::string_view rest = *content;
+    for (const char* line : {"the marker", "the end line"}) {
+        SCOPED_TRACE(line);
+        const std::optional<LocalTime> time = time_of_line(take_line(rest));
+        ASSERT_TRUE(time);
+        EXPECT_EQ(time->utc_offset_minutes, before.utc_offset_minutes);
+        EXPECT_TRUE(not_after(before, *time) && not_after(*time, after)) << "not the local time of the run";
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Links planted at the log's place
+
+// A symbolic link at `link` to `target`: under Wine a Unix one, made by ln, as any user of
+// the machine can; on Windows one of its own, which needs the developer mode or the privilege
+// to create them. Gives whether it was made.
+constexpr const char* cannot_link = "cannot make a symbolic link here (on Windows: the developer mode or the privilege)";
+bool make_symbolic_link(const std::wstring& link, const std::wstring& target, bool to_folder)
+{
+    if (!under_wine()) {
+        const DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE | (to_folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
+        return CreateSymbolicLinkW(link.c_str(), target.c_str(), flags) != 0;
+    }
+    std::string unix_link = unix_name(link), unix_target = unix_name(target);
+    if (unix_link.empty() || unix_target.empty()) return false;
+    return run_unix({"/bin/ln", "-s", "--", unix_target, unix_link});
+}
+
+// Removes the link itself, never what it leads to.
+void remove_symbolic_link(const std::wstring& link, bool to_folder)
+{
+    if (under_wine()) {
+        EXPECT_TRUE(run_unix({"/bin/rm", "-f", "--", unix_name(link)}));
+    } else if (to_folder) {
+        EXPECT_TRUE(RemoveDirectoryW(link.c_str()));
+    } else {
+        EXPECT_TRUE(DeleteFileW(link.c_str()));
+    }
+}
+
+// The files under a folder, each with its bytes, in the order found; a folder's name ends
+// with a backslash.
+std::vector<std::pair<std::wstring, std::string>> listing(const std::wstring& folder, const std::wstring& prefix = {})
+{
+    std::vector<std::pair<std::wstring, std::string>> entries;
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW(join(folder, L"*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return entries;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            entries.emplace_back(prefix + name + L"\\", "");
+            for (auto& entry : listing(join(folder, name), prefix + name + L"\\")) entries.push_back(std::move(entry));
+        } else {
+            entries.emplace_back(prefix + name, read_file(join(folder, name)).value_or("<unreadable>"));
+        }
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// A hard link or a symbolic link at the log's name, or a symbolic link in place of a folder on
+// its path, each leading to a file of another's: the launcher writes none of it, sets none of it
+// aside and makes nothing there; the runtime's output goes to the null device and the launch
+// goes on. The file is larger than the log's limit, so that a launcher that took it for the log
+// would set it aside.
+TEST_F(VisibleTest, LinksAtTheLogsPlaceLeaveEveryOtherFileAsItIs)
+{
+    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
+    const std::wstring log_template = expected::wide(visible->runtime_log);
+    if (!log_template.starts_with(L"{env:")) GTEST_SKIP() << "the log's template does not start with a variable";
+    enum class Plant { HardLink, LinkToFile, LinkToMissingFile, LinkToFolder, FolderLinkOnTheWay };
+    struct Case {
+        const char* what;
+        Plant plant;
+    };
+    const Case cases[] = {
+        {"a hard link at the log's name", Plant::HardLink},
+        {"a symbolic link at the log's name, to a file", Plant::LinkToFile},
+        {"a symbolic link at the log's name, to a file not there", Plant::LinkToMissingFile},
+        {"a symbolic link at the log's name, to a folder", Plant::LinkToFolder},
+        {"a symbolic link to a folder on the log's path", Plant::FolderLinkOnTheWay},
+    };
+    std::string victim_bytes;
+    while (victim_bytes.size() < visible->runtime_log_limit + 1000) victim_bytes += "someone else's line\r\n";
+    victim_bytes += "and no line feed at the end";
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++index;
+        const App app(under_root(L"app" + std::to_wstring(index)), Runtime::StandIn);
+        const std::wstring local = under_root(L"Local " + std::to_wstring(index));
+        std::vector<std::wstring> environment = plain_environment();
+        const std::size_t close = log_template.find(L'}');
+        environment.push_back(log_template.substr(5, close - 5) + L"=" + local);
+        const std::wstring log = log_path(app, environment);
+        const std::wstring log_folder = log.substr(0, log.rfind(L'\\'));
+        const std::wstring outside = under_root(L"outside " + std::to_wstring(index));
+        make_folder(outside);
+
+        std::wstring link;
+        bool to_folder = false;
+        switch (c.plant) {
+        case Plant::HardLink:
+            make_folder(log_folder);
+            write_file(join(outside, L"victim.txt"), victim_bytes);
+            ASSERT_TRUE(CreateHardLinkW(log.c_str(), join(outside, L"victim.txt").c_str(), nullptr)) << GetLastError();
+            break;
+        case Plant::LinkToFile:
+            make_folder(log_folder);
+            write_file(join(outside, L"victim.txt"), victim_bytes);
+            link = log;
+            if (!make_symbolic_link(link, join(outside, L"victim.txt"), false)) {
+                ASSERT_FALSE(under_wine()) << "ln made no link";
+                GTEST_SKIP() << cannot_link;
+            }
+            break;
+        case Plant::LinkToMissingFile:
+            make_folder(log_folder);
+            link = log;
+            if (!make_symbolic_link(link, join(outside, L"made by nobody.txt"), false)) {
+                ASSERT_FALSE(under_wine()) << "ln made no link";
+                GTEST_SKIP() << cannot_link;
+            }
+            break;
+        case Plant::LinkToFolder:
+            make_folder(log_folder);
+            make_folder(join(outside, L"folder"));
+            write_file(join(outside, L"folder\\victim.txt"), victim_bytes);
+            link = log;
+            to_folder = true;
+            if (!make_symbolic_link(link, join(outside, L"folder"), true)) {
+                ASSERT_FALSE(under_wine()) << "ln made no link";
+                GTEST_SKIP() << cannot_link;
+            }
+            break;
+        case Plant::FolderLinkOnTheWay: {
+            // The first folder below the variable's stands for one of another's, which holds a
+            // file at the log's place.
+            const std::wstring below = log.substr(local.size() + 1);
+            const std::size_t separator = below.find(L'\\');
+            if (separator == std::wstring::npos) GTEST_SKIP() << "the log's template names no folder below its variable";
+            make_folder(local);
+            const std::wstring target = join(outside, L"tree");
+            make_folder(join(target, below.substr(0, below.rfind(L'\\'))));
+            write_file(join(target, below), victim_bytes);
+            link = join(local, below.substr(0, separator));
+            to_folder = true;
+            if (!make_symbolic_link(link, target, true)) {
+                ASSERT_FALSE(under_wine()) << "ln made no link";
+                GTEST_SKIP() << cannot_link;
+            }
+            break;
+        }
+        }
+        const auto before = listing(outside);
+
+        Launch launch;
+        launch.environment = with_control(environment, "tag=lost;script=write:2");
+        const Ended ended = run_to_end(app.launcher(), launch);
+        EXPECT_EQ(ended.exit_code, 0u) << how_it_ended(ended);
+        EXPECT_EQ(ended.report, "");
+        const std::optional<RuntimeRecord> record = read_record(app.record_path());
+        ASSERT_TRUE(record) << "the runtime did not start";
+        EXPECT_TRUE(names_null_device(record->stdout_handle)) << printable(record->stdout_handle);
+        EXPECT_TRUE(names_null_device(record->stderr_handle)) << printable(record->stderr_handle);
+        // Every file there as it was, byte for byte, none set aside as .1, none made.
+        const auto after = listing(outside);
+        EXPECT_EQ(after, before);
+        for (const auto& [name, bytes] : after) {
+            if (!name.ends_with(L"\\")) EXPECT_EQ(bytes, victim_bytes) << printable(name);
+        }
+        EXPECT_FALSE(exists(log + L".1"));
+        if (!link.empty()) remove_symbolic_link(link, to_folder);
+    }
+}
+
+// The variable may name the log's folder in any form that Windows reads as that folder: by
+// its short name, in other letter case, verbatim, with forward slashes, through . and ..; the
+// log is kept all the same, where it is. (The launcher compares the name Windows gives the
+// open file with the path, and must not take these for links.)
+TEST_F(VisibleTest, TheLogIsKeptWhicheverWayItsPathIsSpelled)
+{
+    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
+    const std::wstring log_template = expected::wide(visible->runtime_log);
+    if (!log_template.starts_with(L"{env:")) GTEST_SKIP() << "the log's template does not start with a variable";
+    const std::wstring variable = log_template.substr(5, log_template.find(L'}') - 5);
+    struct Case {
+        const char* what;
+        std::wstring (*spelled)(const std::wstring& folder);
+    };
+    const Case cases[] = {
+        {"as it is", [](const std::wstring& folder) { return folder; }},
+        {"by its short names",
+         [](const std::wstring& folder) {
+             wchar_t buffer[MAX_PATH];
+             const DWORD n = GetShortPathNameW(folder.c_str(), buffer, MAX_PATH);
+             return n > 0 && n < MAX_PATH ? std::wstring(buffer, n) : folder;
+         }},
+        {"in capitals",
+         [](const std::wstring& folder) {
+             std::wstring upper = folder;
+             CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+             return upper;
+         }},
+        {"verbatim", [](const std::wstring& folder) { return L"\\\\?\\" + folder; }},
+        {"with forward slashes", [](const std::wstring& folder) { return replace_all(folder, L"\\", L"/"); }},
+        {"through . and ..",
+         [](const std::wstring& folder) {
+             const std::size_t last = folder.rfind(L'\\');
+             return folder.substr(0, last) + L"\\.\\elsewhere\\.." + folder.substr(last);
+         }},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++index;
+        const App app(under_root(L"app" + std::to_wstring(index)), Runtime::StandIn);
+        const std::wstring local = under_root(L"Local Data " + std::to_wstring(index));
+        make_folder(local);
+        const std::wstring spelled = c.spelled(local);
+        if (index > 1 && spelled == local) {
+            std::printf("  %s: spelled as it is here\n", c.what);
+        }
+        std::vector<std::wstring> environment = plain_environment();
+        environment.push_back(variable + L"=" + spelled);
+        const std::wstring log = log_path(app, {plain_environment().front(), variable + L"=" + local});
+
+        Launch launch;
+        launch.environment = with_control(environment, "tag=kept;script=write:2");
+        const Ended ended = run_to_end(app.launcher(), launch);
+        EXPECT_EQ(ended.exit_code, 0u) << how_it_ended(ended);
+        const std::optional<std::string> content = read_file(log);
+        ASSERT_TRUE(content) << "no log at " << printable(log) << " for " << printable(spelled);
+        std::string_view rest = *content;
+        EXPECT_TRUE(is_marker_of(take_line(rest), ended.process_id));
+        EXPECT_TRUE(is_end_line_of(take_last_line(rest), ended.process_id, 0, RunFollowUp::End));
+        EXPECT_EQ(rest, lines_of("kept", 0, 2));
+    }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 # Builds the launcher from SOURCE_DIR again in BUILD_DIR with the release inputs of INPUTS (an
-# initial-cache script) but without the message boxes and the runtime's log, and compares
-# the two images' import tables: DLL by DLL, function by function, in order. The boxes'
-# user32 and the few kernel32 functions that only they and the log call are found at run
-# time, so a release that asks for them imports exactly what one without them does.
+# initial-cache script) but without the message boxes, the runtime's log and short paths, and
+# compares the two images' import tables: DLL by DLL, function by function, in order. The
+# boxes' user32 and the few kernel32 functions that only they, the log and short paths call
+# are found at run time, so a release that asks for them imports exactly what one without
+# them does.
 foreach(variable SOURCE_DIR BUILD_DIR GENERATOR TOOLCHAIN_FILE BUILD_TYPE INPUTS REFERENCE OBJDUMP)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "imports_without_visible: ${variable} is not set")
@@ -10,9 +11,9 @@ foreach(variable SOURCE_DIR BUILD_DIR GENERATOR TOOLCHAIN_FILE BUILD_TYPE INPUTS
 endforeach()
 
 file(READ ${INPUTS} inputs)
-string(APPEND inputs "# Without the message boxes and the log:\n")
+string(APPEND inputs "# Without the message boxes, the log and short paths:\n")
 foreach(variable TOVARN_FAILURE_DIALOG TOVARN_FAILURE_TEXT TOVARN_RUNTIME_MISSING_TEXT TOVARN_RUNTIME_LOG
-        TOVARN_RUNTIME_LOG_LIMIT)
+        TOVARN_RUNTIME_LOG_LIMIT TOVARN_SHORT_PATHS)
     string(APPEND inputs "unset(${variable} CACHE)\n")
 endforeach()
 file(MAKE_DIRECTORY ${BUILD_DIR})
@@ -35,7 +36,7 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "the build without them failed: ${status}\n${output}")
 endif()
 file(READ ${BUILD_DIR}/build/generated/release_settings.cpp settings)
-if(settings MATCHES "visible")
+if(settings MATCHES "visible|release_readable_plan")
     message(FATAL_ERROR "the build without them still names them:\n${settings}")
 endif()
 
@@ -69,9 +70,9 @@ if(with STREQUAL "" OR NOT with MATCHES "KERNEL32.dll: ")
     message(FATAL_ERROR "no import table read from ${REFERENCE}")
 endif()
 if(NOT with STREQUAL without)
-    message(FATAL_ERROR "the import tables differ\n  with the message boxes and the log (${REFERENCE}):${with}\n"
+    message(FATAL_ERROR "the import tables differ\n  with the message boxes, the log and short paths (${REFERENCE}):${with}\n"
         "  without them:${without}")
 endif()
 file(SIZE ${REFERENCE} with_size)
 file(SIZE ${dist}/${name} without_size)
-message(STATUS "the same import table with the message boxes and the log (${with_size} bytes) as without (${without_size} bytes):${with}")
+message(STATUS "the same import table with the message boxes, the log and short paths (${with_size} bytes) as without (${without_size} bytes):${with}")

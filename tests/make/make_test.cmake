@@ -183,12 +183,14 @@ check("make 'TOVARN_COPYRIGHT=${value}' reaches the configure step with its trai
 set(blanks "${work}/blanks")
 foreach(case "TOVARN_PRODUCT_NAME=  Leading|  Leading|TovarnLauncher"
         "TOVARN_RESTART_EXIT_CODE= 75| 75|" "TOVARN_COPYRIGHT:=\tKruk|<U+0009>Kruk|"
-        "TOVARN_COPYRIGHT=\nKruk|<U+000A>Kruk|")
+        "TOVARN_COPYRIGHT=\nKruk|<U+000A>Kruk|"
+        # make takes an assignment with blanks before its name too.
+        " TOVARN_COPYRIGHT= Kruk| Kruk|")
     string(REPLACE "|" ";" case "${case}")
     list(GET case 0 assignment)
     list(GET case 1 shown)
     list(GET case 2 stays)
-    string(REGEX MATCH "^TOVARN_[A-Z_]+" variable "${assignment}")
+    string(REGEX MATCH "TOVARN_[A-Z_]+" variable "${assignment}")
     make_configure(status output "${blanks}" "${assignment}")
     has_one_error_line(refused "${output}"
         "${variable} \"${shown}\": starts with white space; ${variable} stays \"${stays}\"")

@@ -3,7 +3,9 @@
 // it starts the child with the line cut to 32,766 units (measured with a probe). So the
 // launcher's part is checked here, at the seam: CreateProcessW is handed the whole line,
 // uncut, and its refusal is what spawn_child fails with, which the run sequence reports at
-// its spawn failure point (see fault_injection_test.cpp).
+// its spawn failure point (see fault_injection_test.cpp). A release whose line can hold more
+// than its folder has the launcher refuse a longer line itself, as Windows does: its edge is
+// checked here too.
 #include "platform/child_process.hpp"
 
 #include <gtest/gtest.h>
@@ -100,6 +102,72 @@ TEST(LongCommandLine, ReachesCreateProcessWholeAndItsRefusalIsTheFailure)
     EXPECT_TRUE(tokens == expected) << "the line does not split back to every argument";
     ASSERT_GE(tokens.size(), forwarded.size());
     EXPECT_TRUE(std::equal(forwarded.begin(), forwarded.end(), tokens.end() - forwarded.size()));
+}
+
+// One plain argument, so that each unit more of it is one unit more of the line.
+std::size_t plain_units = 0;
+std::vector<std::u16string> one_plain_argument() { return {std::u16string(plain_units, u'x')}; }
+
+int calls = 0;
+constexpr DWORD test_refusal = 1816;  // ERROR_NOT_ENOUGH_QUOTA: told apart from the launcher's own
+BOOL WINAPI counting_refusal(LPCWSTR, LPWSTR command_line, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD,
+                             LPVOID, LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION)
+{
+    ++calls;
+    *received = reinterpret_cast<const char16_t*>(command_line);
+    SetLastError(test_refusal);
+    return FALSE;
+}
+
+// The launcher's own limit, at its edge: a line of 32,766 units (32,767 with its terminator)
+// reaches CreateProcessW whole; one unit more is refused before the call, with the error that
+// Windows gives for it. Without the limit, the call decides.
+TEST(LongCommandLine, TheLimitAtItsEdge)
+{
+    auto exists = [](const NativePath&) { return true; };
+    auto line_for = [&](std::size_t units) {
+        plain_units = units;
+        PlanOutcome outcome = plan_launch(NativePath{u"C:\\Program Files\\App\\start.exe"}, {exists},
+                                          {.forwarded_arguments = one_plain_argument});
+        return std::get<Ready>(std::move(outcome)).plan;
+    };
+    // The line without the argument's units (an empty one would be written as "").
+    const LaunchPlan one = line_for(1);
+    const Result<std::u16string> one_line = build_command_line(one.program.units, one.arguments);
+    ASSERT_TRUE(one_line.has_value());
+    const std::size_t rest = one_line->size() - 1;
+    const std::size_t at_limit = create_process_limit - 1 - rest;
+
+    struct Case {
+        const char* what;
+        std::size_t argument_units;
+        bool limit;
+        bool reaches_create_process;
+    };
+    const Case cases[] = {
+        {"at the limit", at_limit, true, true},
+        {"one unit over", at_limit + 1, true, false},
+        {"one unit over, without the limit", at_limit + 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LaunchPlan plan = line_for(c.argument_units);
+        std::u16string line;
+        received = &line;
+        calls = 0;
+        const ScopedCall create{system_calls.CreateProcessW, counting_refusal};
+        const Result<ChildProcess> child = spawn_child(plan, nullptr, c.limit);
+        received = nullptr;
+        ASSERT_FALSE(child.has_value());
+        const auto* error = std::get_if<SystemError>(&child.error().form);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(calls, c.reaches_create_process ? 1 : 0);
+        const DWORD expected_error = c.reaches_create_process ? test_refusal : command_line_too_long;
+        EXPECT_EQ(error->code, static_cast<std::int32_t>(expected_error));
+        if (c.reaches_create_process) {
+            EXPECT_EQ(line.size(), rest + c.argument_units);
+        }
+    }
 }
 
 }  // namespace

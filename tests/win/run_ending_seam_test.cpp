@@ -18,8 +18,11 @@
 #include "platform/executable_path.hpp"
 #include "base/win32.hpp"
 #include "report/system_message.hpp"
+#include "platform/runtime_log_text.hpp"
 #include "run_sequence.hpp"
+#include "visible_run.hpp"
 #include "pipes.hpp"
+#include "scratch_files.hpp"
 #include "seam.hpp"
 
 namespace tovarn {
@@ -329,6 +332,81 @@ TEST_F(RunEndingSeam, AConsoleRuntimeOfALauncherWithoutAConsoleIsStartedDetached
         ASSERT_EQ(s.flags.size(), 1u);
         EXPECT_EQ(s.flags[0], CREATE_UNICODE_ENVIRONMENT | (c.detached ? DETACHED_PROCESS : 0u));
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// The runtime's log
+
+// The lines of a log, each without the time at its start ("--- 2026-03-05 14:07:09 +01:00 ").
+std::vector<std::string> lines_without_time(const std::string& log)
+{
+    constexpr std::size_t time = 31;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < log.size();) {
+        const std::size_t end = log.find('\n', at);
+        const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+        lines.push_back(line.size() > time ? line.substr(time) : line);
+        at += line.size();
+    }
+    return lines;
+}
+
+// After each run the log says how it ended: the exit status, and the restart, the restart
+// bound reached, or the launcher's end. A console that is being closed ends the restarts
+// without any bound reached.
+TEST_F(RunEndingSeam, TheLogSaysHowEachRunEnded)
+{
+    const std::u16string folder = testing::temp_folder() + u"tovarn-run-ending-log";
+    const std::u16string log = folder + u"\\zolw.log";
+    const VisibleSettings visible{.runtime_log = log, .run = &visible_run};
+    constexpr DWORD again = 75;
+    using enum RunFollowUp;
+    struct Case {
+        const char* what;
+        std::vector<DWORD> exit_codes;
+        bool restarts;
+        bool console_closes;
+        std::vector<std::pair<DWORD, RunFollowUp>> ends;
+    };
+    const Case cases[] = {
+        {"asked twice, then another code", {again, again, 3}, true, false, {{again, Restart}, {again, Restart}, {3, End}}},
+        {"asked every time",
+         {again},
+         true,
+         false,
+         {{again, Restart}, {again, Restart}, {again, Restart}, {again, Restart}, {again, Restart},
+          {again, RestartBoundReached}}},
+        {"asked of a release that does not restart", {again}, false, false, {{again, End}}},
+        {"asked as the console is closed", {again}, true, true, {{again, End}}},
+        {"a status beyond 0x7FFFFFFF", {0xC0000005}, true, false, {{0xC0000005, End}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::remove_tree(folder);
+        close_event = CTRL_CLOSE_EVENT;
+        Script s{.exit_codes = c.exit_codes, .durations_ms = {50},
+                 .on_first_creation = c.console_closes ? close_the_console : nullptr};
+        const Restarts restarts = restarts_on(again);
+        const LaunchSettings settings{.runtime_stdout = StreamChoice::Log,
+                                      .runtime_stderr = StreamChoice::Log,
+                                      .console_control = c.console_closes ? &shared_console_control : nullptr,
+                                      .restarts = c.restarts ? &restarts : nullptr,
+                                      .visible = &visible};
+        EXPECT_EQ(run(s, settings), 0);
+        if (close_thread != nullptr) {
+            CloseHandle(close_thread);
+            close_thread = nullptr;
+        }
+        std::vector<std::string> expected;
+        const LocalTime any{2026, 3, 5, 14, 7, 9};
+        for (const auto& [code, follow_up] : c.ends) {
+            expected.push_back(lines_without_time(run_marker(any, GetCurrentProcessId())).front());
+            expected.push_back(lines_without_time(run_end_line(any, GetCurrentProcessId(), code, follow_up)).front());
+        }
+        EXPECT_EQ(lines_without_time(testing::read_bytes(log)), expected);
+    }
+    testing::remove_tree(folder);
+    EXPECT_EQ(reports(), "");
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "base/unicode.hpp"
 #include "base/unique_handle.hpp"
 #include "base/win32.hpp"
+
+#include <sddl.h>
 #include "platform/executable_path.hpp"
 #include "platform/message_box.hpp"
 #include "platform/runtime_log.hpp"
@@ -84,8 +86,12 @@ std::map<std::string, FARPROC>* kernel32_overrides = nullptr;
 decltype(system_calls.GetProcAddress) real_lookup = nullptr;
 std::string (*reported_so_far)() = nullptr;
 
+decltype(system_calls.LoadLibraryExW) real_load = nullptr;
+
 HMODULE WINAPI loading(LPCWSTR name, HANDLE file, DWORD flags)
 {
+    // Only user32 is played; advapi32, for the log's folders, is loaded as it is.
+    if (std::u16string_view(reinterpret_cast<const char16_t*>(name)) != u"user32.dll") return real_load(name, file, flags);
     ++screen->loads;
     screen->loaded_name = reinterpret_cast<const char16_t*>(name);
     screen->loaded_file = file;
@@ -149,6 +155,7 @@ public:
         screen = &screen_;
         kernel32_overrides = &overrides_;
         real_lookup = lookup_.real();
+        real_load = load_.real();
         // The test program's own search order stays as it is.
         overrides_["SetDefaultDllDirectories"] = reinterpret_cast<FARPROC>(&narrowing);
     }
@@ -271,23 +278,39 @@ protected:
     std::u16string top_;
 };
 
-void WINAPI fixed_local_time(LPSYSTEMTIME time)
+// The clock, at a fixed moment: 13:07:09 UTC, 14:07:09 local time, an hour east of UTC.
+void WINAPI fixed_system_time(LPSYSTEMTIME time)
 {
     *time = SYSTEMTIME{};
     time->wYear = 2026;
     time->wMonth = 3;
     time->wDay = 5;
-    time->wHour = 14;
+    time->wHour = 13;
     time->wMinute = 7;
     time->wSecond = 9;
 }
 
-std::string fixed_marker() { return run_marker({2026, 3, 5, 14, 7, 9}, GetCurrentProcessId()); }
+BOOL WINAPI an_hour_east(const TIME_ZONE_INFORMATION*, const SYSTEMTIME* utc, LPSYSTEMTIME local)
+{
+    *local = *utc;
+    ++local->wHour;
+    return TRUE;
+}
+
+constexpr LocalTime fixed_time{2026, 3, 5, 14, 7, 9, 60};
+
+void use_fixed_clock(std::map<std::string, FARPROC>& overrides)
+{
+    overrides["GetSystemTime"] = reinterpret_cast<FARPROC>(&fixed_system_time);
+    overrides["SystemTimeToTzSpecificLocalTime"] = reinterpret_cast<FARPROC>(&an_hour_east);
+}
+
+std::string fixed_marker() { return run_marker(fixed_time, GetCurrentProcessId()); }
 
 TEST_F(LogFiles, MissingFoldersAreMadeAndEachRunAppendsItsMarker)
 {
     ScreenScope scope;
-    scope.overrides_["GetLocalTime"] = reinterpret_cast<FARPROC>(&fixed_local_time);
+    use_fixed_clock(scope.overrides_);
     // Past MAX_PATH: the folders and the file are made through the verbatim form.
     std::u16string deep = top_ + u"\\Dane aplikacji\\Żółw";
     while (deep.size() < 300) deep += u"\\" + std::u16string(40, u'g');
@@ -298,20 +321,36 @@ TEST_F(LogFiles, MissingFoldersAreMadeAndEachRunAppendsItsMarker)
         ASSERT_TRUE(handle) << "error " << GetLastError();
         mark_runtime_start(handle.get());
         append_to_log(handle.get(), "run " + std::to_string(run) + "\r\n");
+        mark_runtime_end(handle.get(), 0, RunFollowUp::End);
         // The launcher's own handle: the runtime gets copies made for it.
         DWORD flags = 0;
         ASSERT_TRUE(GetHandleInformation(handle.get(), &flags));
         EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u);
     }
-    EXPECT_EQ(read_bytes(log), fixed_marker() + "run 1\r\n" + fixed_marker() + "run 2\r\n");
+    const std::string end = run_end_line(fixed_time, GetCurrentProcessId(), 0, RunFollowUp::End);
+    EXPECT_EQ(read_bytes(log), fixed_marker() + "run 1\r\n" + end + fixed_marker() + "run 2\r\n" + end);
+}
+
+// What NtCreateFile and NtSetInformationFile do for the log, replaced where a test needs to
+// see or change it.
+using NtCreateFileCall = decltype(&::NtCreateFile);
+using NtSetInformationFileCall = decltype(&::NtSetInformationFile);
+NtCreateFileCall real_create_file()
+{
+    return reinterpret_cast<NtCreateFileCall>(
+        reinterpret_cast<void*>(real_lookup(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
+}
+NtSetInformationFileCall real_set_information()
+{
+    return reinterpret_cast<NtSetInformationFileCall>(
+        reinterpret_cast<void*>(real_lookup(GetModuleHandleW(L"ntdll.dll"), "NtSetInformationFile")));
 }
 
 // The one rename the log makes: its file, renamed through the handle that measured it.
-BOOL (WINAPI* real_set_information)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD) = nullptr;
 std::u16string* racing_log = nullptr;
 
 // Another launcher sets the log aside first and starts a new one: before this one opens the
-// path to rename what it measured, or between that and its rename.
+// name to rename what it measured, or between that and its rename.
 enum class Overtaken { Not, BeforeTheOpen, BeforeTheRename };
 Overtaken overtaken = Overtaken::Not;
 
@@ -321,23 +360,26 @@ void other_launcher_sets_it_aside()
     write_bytes(*racing_log, "the other launcher's new log\n");
 }
 
-BOOL WINAPI overtaken_rename(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size)
+NTSTATUS NTAPI overtaken_rename(HANDLE file, PIO_STATUS_BLOCK io, PVOID information, ULONG size,
+                                FILE_INFORMATION_CLASS kind)
 {
-    if (overtaken == Overtaken::BeforeTheRename && kind == FileRenameInfo) other_launcher_sets_it_aside();
-    return real_set_information(file, kind, information, size);
+    if (overtaken == Overtaken::BeforeTheRename && kind == FileRenameInformation) other_launcher_sets_it_aside();
+    return real_set_information()(file, io, information, size, kind);
 }
 
-HANDLE WINAPI overtaken_open(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                             DWORD disposition, DWORD flags, HANDLE model)
+NTSTATUS NTAPI overtaken_open(PHANDLE file, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes, PIO_STATUS_BLOCK io,
+                              PLARGE_INTEGER allocation, ULONG file_attributes, ULONG share, ULONG disposition,
+                              ULONG options, PVOID ea, ULONG ea_length)
 {
     if (overtaken == Overtaken::BeforeTheOpen && (access & DELETE) != 0) other_launcher_sets_it_aside();
-    return ::CreateFileW(name, access, share, security, disposition, flags, model);
+    return real_create_file()(file, access, attributes, io, allocation, file_attributes, share, disposition, options,
+                              ea, ea_length);
 }
 
 TEST_F(LogFiles, ALogLargerThanTheLimitIsSetAsideWhole)
 {
     ScreenScope scope;
-    scope.overrides_["GetLocalTime"] = reinterpret_cast<FARPROC>(&fixed_local_time);
+    use_fixed_clock(scope.overrides_);
     const std::u16string log = top_ + u"\\zolw.log";
     const std::u16string older = log + u".1";
     const std::string big = "0123456789\n";  // 11 bytes
@@ -374,13 +416,11 @@ TEST_F(LogFiles, ALogLargerThanTheLimitIsSetAsideWhole)
             ASSERT_NE(holder, INVALID_HANDLE_VALUE);
         }
         std::u16string race = log;
-        real_set_information = reinterpret_cast<decltype(real_set_information)>(
-            reinterpret_cast<void*>(real_lookup(GetModuleHandleW(L"kernel32.dll"), "SetFileInformationByHandle")));
         racing_log = &race;
         overtaken = c.overtaken;
-        scope.overrides_["SetFileInformationByHandle"] = reinterpret_cast<FARPROC>(&overtaken_rename);
+        scope.overrides_["NtSetInformationFile"] = reinterpret_cast<FARPROC>(&overtaken_rename);
+        scope.overrides_["NtCreateFile"] = reinterpret_cast<FARPROC>(&overtaken_open);
         {
-            const ScopedCall<decltype(system_calls.CreateFileW)> open{system_calls.CreateFileW, overtaken_open};
             UniqueFileHandle handle = open_runtime_log(NativePath{log}, c.limit);
             ASSERT_TRUE(handle);
             mark_runtime_start(handle.get());
@@ -395,16 +435,24 @@ TEST_F(LogFiles, ALogLargerThanTheLimitIsSetAsideWhole)
 
 DWORD WINAPI character_file(HANDLE) { return FILE_TYPE_CHAR; }
 
-BOOL WINAPI no_folder_made(LPCWSTR, LPSECURITY_ATTRIBUTES)
+constexpr NTSTATUS status_access_denied = static_cast<NTSTATUS>(0xC0000022);
+
+NTSTATUS NTAPI no_folder_made(PHANDLE file, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes, PIO_STATUS_BLOCK io,
+                              PLARGE_INTEGER allocation, ULONG file_attributes, ULONG share, ULONG disposition,
+                              ULONG options, PVOID ea, ULONG ea_length)
 {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
+    if ((options & FILE_DIRECTORY_FILE) != 0 && disposition == FILE_CREATE) return status_access_denied;
+    return real_create_file()(file, access, attributes, io, allocation, file_attributes, share, disposition, options,
+                              ea, ea_length);
 }
 
-HANDLE WINAPI write_denied(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE)
+NTSTATUS NTAPI write_denied(PHANDLE file, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes, PIO_STATUS_BLOCK io,
+                            PLARGE_INTEGER allocation, ULONG file_attributes, ULONG share, ULONG disposition,
+                            ULONG options, PVOID ea, ULONG ea_length)
 {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return INVALID_HANDLE_VALUE;
+    if ((access & FILE_APPEND_DATA) != 0) return status_access_denied;
+    return real_create_file()(file, access, attributes, io, allocation, file_attributes, share, disposition, options,
+                              ea, ea_length);
 }
 
 TEST_F(LogFiles, NoHandleWhereNoLogCanBeKept)
@@ -416,9 +464,8 @@ TEST_F(LogFiles, NoHandleWhereNoLogCanBeKept)
     struct Case {
         const char* what;
         std::u16string path;
-        const char* replaced = nullptr;  // a kernel32 function handed out in its place
+        const char* replaced = nullptr;  // a function found at run time, handed out in its place
         FARPROC replacement = nullptr;
-        bool write_denied = false;
     };
     const Case cases[] = {
         {"a folder of that name", folder},
@@ -429,20 +476,265 @@ TEST_F(LogFiles, NoHandleWhereNoLogCanBeKept)
         {"a device on the way", top_ + u"\\aux\\zolw.log"},
         {"longer than any path", folder + u"\\" + std::u16string(33000, u'x') + u".log"},
         {"a file that is no disk file", folder + u"\\zolw.log", "GetFileType", reinterpret_cast<FARPROC>(&character_file)},
-        {"folders that cannot be made", folder + u"\\new\\zolw.log", "CreateDirectoryW",
+        {"folders that cannot be made", folder + u"\\new\\zolw.log", "NtCreateFile",
          reinterpret_cast<FARPROC>(&no_folder_made)},
-        {"no right to write", folder + u"\\zolw.log", nullptr, nullptr, true},
+        {"no right to write", folder + u"\\zolw.log", "NtCreateFile", reinterpret_cast<FARPROC>(&write_denied)},
+        {"folders that cannot be made private", folder + u"\\new\\zolw.log", "ConvertStringSecurityDescriptorToSecurityDescriptorW",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         scope.overrides_.clear();
         if (c.replaced != nullptr) scope.overrides_[c.replaced] = c.replacement;
-        std::optional<ScopedCall<decltype(system_calls.CreateFileW)>> denied;
-        if (c.write_denied) denied.emplace(system_calls.CreateFileW, write_denied);
         EXPECT_FALSE(open_runtime_log(NativePath{c.path}, 1 << 20));
     }
-    EXPECT_EQ(read_bytes(folder + u"\\new\\zolw.log"), "<none>");
+    EXPECT_EQ(GetFileAttributesW(wide(folder + u"\\new")), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesW(wide(u"\\\\?\\" + top_ + u"\\aux")), INVALID_FILE_ATTRIBUTES);
+}
+
+// What Windows shows of links that Wine cannot make or report, played at the seam: the
+// handles that the log opens are real, on real files, and what GetFinalPathNameByHandleW and
+// GetFileInformationByHandle say of them is changed for the one file or folder that a case
+// plants something at.
+struct Planted {
+    std::u16string at;                        // the real final name of the file or folder
+    std::optional<std::u16string> final_name;  // the name Windows would give it instead
+    DWORD attributes = 0;                      // attributes it would have besides its own
+    // Every final name under the first prefix is given under the second one instead.
+    std::optional<std::pair<std::u16string, std::u16string>> renamed_root;
+};
+const Planted* planted = nullptr;
+
+using FinalPathCall = decltype(&::GetFinalPathNameByHandleW);
+FinalPathCall real_final_path()
+{
+    return reinterpret_cast<FinalPathCall>(
+        reinterpret_cast<void*>(real_lookup(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
+}
+
+std::u16string real_final_name(HANDLE file)
+{
+    wchar_t buffer[4096];
+    const DWORD n = real_final_path()(file, buffer, 4096, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    return n > 0 && n < 4096 ? std::u16string(reinterpret_cast<const char16_t*>(buffer), n) : u"";
+}
+
+DWORD WINAPI planted_final_path(HANDLE file, LPWSTR buffer, DWORD size, DWORD flags)
+{
+    std::u16string name = real_final_name(file);
+    if (planted->final_name && name == planted->at) name = *planted->final_name;
+    if (planted->renamed_root && name.starts_with(planted->renamed_root->first)) {
+        name = planted->renamed_root->second + name.substr(planted->renamed_root->first.size());
+    }
+    if (flags != (FILE_NAME_NORMALIZED | VOLUME_NAME_DOS)) return 0;
+    if (name.size() + 1 > size) return static_cast<DWORD>(name.size() + 1);
+    std::copy(name.begin(), name.end(), reinterpret_cast<char16_t*>(buffer));
+    buffer[name.size()] = L'\0';
+    return static_cast<DWORD>(name.size());
+}
+
+BOOL WINAPI planted_information(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information)
+{
+    if (!::GetFileInformationByHandle(file, information)) return FALSE;
+    if (real_final_name(file) == planted->at) information->dwFileAttributes |= planted->attributes;
+    return TRUE;
+}
+
+// The links that Wine cannot make or report: each would lead the log elsewhere, where the
+// real file at the log's place stands for another's. That file is larger than the limit, and
+// stays as it is, byte for byte, with nothing set aside.
+TEST_F(LogFiles, LinksThatWineCannotShowLeaveEveryOtherFileAsItIs)
+{
+    ScreenScope scope;
+    const std::u16string folder = top_ + u"\\logs";
+    const std::u16string log = folder + u"\\zolw.log";
+    const std::string someone_elses = "someone else's file, larger than the limit\r\n";
+    const std::u16string folder_final = u"\\\\?\\" + folder;
+    const std::u16string log_final = u"\\\\?\\" + log;
+    struct Case {
+        const char* what;
+        Planted planted;
+    };
+    const Case cases[] = {
+        {"a symbolic link at the log's name", {log_final, std::nullopt, FILE_ATTRIBUTE_REPARSE_POINT}},
+        {"a junction at the log's name", {log_final, std::nullopt, FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY}},
+        {"a mount point at the log's name, another volume's root",
+         {log_final, u"\\\\?\\D:\\", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY}},
+        {"an object-manager link at the log's name, to a file of the system", {log_final, u"\\\\?\\C:\\Windows\\win.ini"}},
+        {"a junction in place of the log's folder", {folder_final, u"\\\\?\\C:\\Windows\\System32"}},
+        {"a mount point in place of the log's folder", {folder_final, u"\\\\?\\D:\\"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_tree(folder);
+        ASSERT_TRUE(CreateDirectoryW(wide(folder), nullptr));
+        write_bytes(log, someone_elses);
+        planted = &c.planted;
+        scope.overrides_["GetFinalPathNameByHandleW"] = reinterpret_cast<FARPROC>(&planted_final_path);
+        {
+            const ScopedCall<decltype(system_calls.GetFileInformationByHandle)> information{
+                system_calls.GetFileInformationByHandle, planted_information};
+            UniqueFileHandle handle = open_runtime_log(NativePath{log}, 16);
+            EXPECT_FALSE(handle);
+            if (handle) mark_runtime_start(handle.get());
+        }
+        planted = nullptr;
+        EXPECT_EQ(read_bytes(log), someone_elses);
+        EXPECT_EQ(read_bytes(log + u".1"), "<none>");
+    }
+
+    // A junction above the log's folder, which is not there yet: nothing is made through it.
+    const Planted junction{folder_final, u"\\?\C:\ProgramData"};
+    planted = &junction;
+    {
+        const ScopedCall<decltype(system_calls.GetFileInformationByHandle)> information{
+            system_calls.GetFileInformationByHandle, planted_information};
+        EXPECT_FALSE(open_runtime_log(NativePath{folder + u"\\Zolw\\logs\\zolw.log"}, 16));
+    }
+    planted = nullptr;
+    EXPECT_EQ(GetFileAttributesW(wide(folder + u"\\Zolw")), INVALID_FILE_ATTRIBUTES);
+}
+
+// The name that Windows gives the open file and the log's path name the same file, compared
+// with care: letter case aside, and a drive that stands for a folder or a share (a substituted
+// or mapped drive) read as what it stands for, its root and everything under it alike.
+TEST_F(LogFiles, TheNameWindowsGivesTheFileIsComparedWithCare)
+{
+    ScreenScope scope;
+    use_fixed_clock(scope.overrides_);
+    const std::u16string log = top_ + u"\\Logs\\zolw.log";
+    const std::u16string drive = log.substr(0, 3);  // C:\, where the temporary folder is
+    std::u16string in_capitals = u"\\\\?\\" + log;
+    CharUpperBuffW(reinterpret_cast<wchar_t*>(in_capitals.data()), static_cast<DWORD>(in_capitals.size()));
+    struct Case {
+        const char* what;
+        Planted planted;
+    };
+    const Case cases[] = {
+        {"in other letter case", {u"\\\\?\\" + log, in_capitals}},
+        {"on a drive that stands for a folder", {u"", std::nullopt, 0, std::pair(u"\\\\?\\" + drive, u"\\\\?\\E:\\Dane\\")}},
+        {"on a drive that stands for a share",
+         {u"", std::nullopt, 0, std::pair(u"\\\\?\\" + drive, u"\\\\?\\UNC\\srv\\home\\")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_tree(top_ + u"\\Logs");
+        planted = &c.planted;
+        scope.overrides_["GetFinalPathNameByHandleW"] = reinterpret_cast<FARPROC>(&planted_final_path);
+        {
+            UniqueFileHandle handle = open_runtime_log(NativePath{log}, 1 << 20);
+            ASSERT_TRUE(handle);
+            mark_runtime_start(handle.get());
+        }
+        planted = nullptr;
+        EXPECT_EQ(read_bytes(log), fixed_marker());
+    }
+}
+
+// The security descriptor of each folder that the log's creation makes, as SDDL; "" for one
+// created without.
+std::vector<std::pair<std::u16string, std::u16string>>* made = nullptr;
+
+NTSTATUS NTAPI recording_create(PHANDLE file, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes, PIO_STATUS_BLOCK io,
+                                PLARGE_INTEGER allocation, ULONG file_attributes, ULONG share, ULONG disposition,
+                                ULONG options, PVOID ea, ULONG ea_length)
+{
+    const NTSTATUS status = real_create_file()(file, access, attributes, io, allocation, file_attributes, share,
+                                               disposition, options, ea, ea_length);
+    if (status >= 0 && disposition == FILE_CREATE) {
+        std::u16string security;
+        LPWSTR text = nullptr;
+        if (attributes->SecurityDescriptor != nullptr &&
+            ConvertSecurityDescriptorToStringSecurityDescriptorW(attributes->SecurityDescriptor, SDDL_REVISION_1,
+                                                                 DACL_SECURITY_INFORMATION, &text, nullptr)) {
+            security = reinterpret_cast<const char16_t*>(text);
+            LocalFree(text);
+        }
+        const UNICODE_STRING& name = *attributes->ObjectName;
+        made->emplace_back(std::u16string(reinterpret_cast<const char16_t*>(name.Buffer), name.Length / 2), security);
+    }
+    return status;
+}
+
+// The user who runs the test, as a SID in text.
+std::u16string own_sid()
+{
+    HANDLE token = nullptr;
+    EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    alignas(void*) unsigned char buffer[256];
+    DWORD size = 0;
+    EXPECT_TRUE(GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size));
+    CloseHandle(token);
+    LPWSTR text = nullptr;
+    EXPECT_TRUE(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text));
+    std::u16string sid = reinterpret_cast<const char16_t*>(text);
+    LocalFree(text);
+    return sid;
+}
+
+// Each folder that the launcher makes for the log: the user, SYSTEM and the Administrators,
+// nobody else, nothing inherited from above, all of it passed on to what is made inside. The
+// log's file, and a folder that is there already, get nothing of their own.
+TEST_F(LogFiles, FoldersMadeForTheLogArePrivateToTheUser)
+{
+    ScreenScope scope;
+    std::vector<std::pair<std::u16string, std::u16string>> created;
+    made = &created;
+    scope.overrides_["NtCreateFile"] = reinterpret_cast<FARPROC>(&recording_create);
+    ASSERT_TRUE(CreateDirectoryW(wide(top_ + u"\\Dane"), nullptr));
+    EXPECT_TRUE(open_runtime_log(NativePath{top_ + u"\\Dane\\Żółw Edytor\\logs\\zolw.log"}, 1 << 20));
+    made = nullptr;
+    const std::u16string private_folder =
+        u"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + own_sid() + u")";
+    const std::vector<std::pair<std::u16string, std::u16string>> expected = {
+        {u"Żółw Edytor", private_folder}, {u"logs", private_folder}, {u"zolw.log", u""}};
+    EXPECT_EQ(created, expected);
+}
+
+constexpr std::string_view seam_report = "\nthread 'main' (7) failed at src\\main:40:10:\nNie udało się\n";
+
+// The launcher's lines start on lines of their own: after a line feed, when the log's last
+// byte is none.
+TEST_F(LogFiles, TheLaunchersLinesStartOnLinesOfTheirOwn)
+{
+    ScreenScope scope;
+    use_fixed_clock(scope.overrides_);
+    const std::u16string log = top_ + u"\\zolw.log";
+    const std::string marker = fixed_marker();
+    const std::string end = run_end_line(fixed_time, GetCurrentProcessId(), 75, RunFollowUp::Restart);
+    struct Case {
+        const char* what;
+        std::string before;
+        void (*append)(HANDLE log);
+        std::string after;
+        bool last_byte_unreadable = false;
+    };
+    const Case cases[] = {
+        {"a marker in an empty log", "", mark_runtime_start, marker},
+        {"a marker after a whole line", "x\n", mark_runtime_start, "x\n" + marker},
+        {"a marker after output cut short", "xxxx", mark_runtime_start, "xxxx\n" + marker},
+        {"an end line after output cut short", "xxxx", [](HANDLE h) { mark_runtime_end(h, 75, RunFollowUp::Restart); },
+         "xxxx\n" + end},
+        {"an end line after a line ended by CR LF", "x\r\n", [](HANDLE h) { mark_runtime_end(h, 75, RunFollowUp::Restart); },
+         "x\r\n" + end},
+        {"the report after output cut short", "xxxx", [](HANDLE h) { append_to_log(h, seam_report); },
+         "xxxx\n" + std::string(seam_report)},
+        {"a line ending in a lone CR is no line's end", "x\r", mark_runtime_start, "x\r\n" + marker},
+        {"the last byte cannot be read: a line feed to be sure", "x\n", mark_runtime_start, "x\n\n" + marker, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(wide(log));
+        write_bytes(log, c.before);
+        if (c.last_byte_unreadable) scope.overrides_["ReOpenFile"] = nullptr;
+        else scope.overrides_.erase("ReOpenFile");
+        {
+            UniqueFileHandle handle = open_runtime_log(NativePath{log}, 1 << 20);
+            ASSERT_TRUE(handle);
+            c.append(handle.get());
+        }
+        EXPECT_EQ(read_bytes(log), c.after);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -546,7 +838,7 @@ protected:
         remove_tree(top_);
         ASSERT_TRUE(CreateDirectoryW(wide(top_), nullptr));
         module_path_ = top_ + u"\\Zolw.exe";
-        scope_.overrides_["GetLocalTime"] = reinterpret_cast<FARPROC>(&fixed_local_time);
+        use_fixed_clock(scope_.overrides_);
     }
     void TearDown() override
     {
