@@ -8,6 +8,7 @@
 // none, the same tests show that none appears. The log's tests skip in a build that keeps
 // no log.
 
+#include "app_folder.hpp"
 #include "host_refusal.hpp"
 #include "launch_harness.hpp"
 #include "message_boxes.hpp"
@@ -42,36 +43,11 @@ std::wstring title() { return visible != nullptr ? expected::wide(visible->produ
 // How long a box may take to appear, and a launcher to end once nothing holds it.
 constexpr DWORD box_bound_ms = 30000;
 
-enum class Runtime { StandIn, TextFile, Absent };
-
-// An application folder: the launcher, and for its runtime the stand-in, a text file that
-// cannot be started, or nothing.
-class App {
-public:
-    App(std::wstring folder, Runtime runtime) : folder_(std::move(folder))
-    {
-        make_folder(join(folder_, L"lib"));
-        launcher_ = join(folder_, L"Zolw.exe");
-        copy_file(launcher_source(), launcher_);
-        if (runtime == Runtime::Absent) return;
-        make_folder(join(folder_, L"jre\\bin"));
-        if (runtime == Runtime::StandIn) copy_file(stand_in_source(), program());
-        else write_file(program(), "This is not a program.\r\n");
-    }
-
-    [[nodiscard]] const std::wstring& folder() const { return folder_; }
-    [[nodiscard]] const std::wstring& launcher() const { return launcher_; }
-    [[nodiscard]] std::wstring program() const { return join(folder_, L"jre\\bin\\javaw.exe"); }
-    [[nodiscard]] std::wstring record_path(std::wstring_view name = record_file_name) const
-    {
-        return join(folder_, L"jre\\bin\\" + std::wstring(name));
-    }
-    void control(std::string_view text) const { write_file(join(folder_, L"jre\\bin\\control.txt"), text); }
-
-private:
-    std::wstring folder_;
-    std::wstring launcher_;
-};
+// The application folders of these tests: the launcher, and for its runtime the stand-in, a text
+// file that cannot be started, or nothing.
+const ApplicationLayout with_runtime{.launcher_name = L"Zolw.exe"};
+const ApplicationLayout with_unstartable_runtime{.launcher_name = L"Zolw.exe", .program = RuntimeProgram::TextFile};
+const ApplicationLayout without_runtime{.launcher_name = L"Zolw.exe", .runtime_folder = false};
 
 class VisibleTest : public ScratchTest {
 protected:
@@ -91,9 +67,9 @@ protected:
     }
 
     // Where the log of `app` is with that environment.
-    [[nodiscard]] std::wstring log_path(const App& app, const std::vector<std::wstring>& environment) const
+    [[nodiscard]] std::wstring log_path(const AppFolder& app, const std::vector<std::wstring>& environment) const
     {
-        const std::optional<std::wstring> path = expected::expand(visible->runtime_log, {app.folder(), environment});
+        const std::optional<std::wstring> path = expected::expand(visible->runtime_log, {app.dir(), environment});
         return path.value_or(L"");
     }
 };
@@ -171,7 +147,7 @@ Watched run_watching_boxes(const std::wstring& launcher, const Launch& launch, b
 
 TEST_F(VisibleTest, FatalFailureShowsItsReportInABoxOnlyWhenTheReleaseAsks)
 {
-    const App app(under_root(L"Zolw"), Runtime::TextFile);
+    const AppFolder app(under_root(L"Zolw"), with_unstartable_runtime);
     const std::optional<DWORD> code = creation_error(app.program());
     ASSERT_TRUE(code.has_value());
     const std::wstring variable(backtrace_variable.begin(), backtrace_variable.end());
@@ -211,7 +187,7 @@ TEST_F(VisibleTest, FatalFailureShowsItsReportInABoxOnlyWhenTheReleaseAsks)
 
 TEST_F(VisibleTest, AbsentRuntimeShowsTheReleasesTextOnlyWhenItHasOne)
 {
-    const App app(under_root(L"Zolw"), Runtime::Absent);
+    const AppFolder app(under_root(L"Zolw"), without_runtime);
     const Watched watched = run_watching_boxes(app.launcher(), {}, shows_runtime_missing());
     EXPECT_EQ(watched.ended.exit_code, 0u) << how_it_ended(watched.ended);
     EXPECT_EQ(watched.ended.report, "");
@@ -279,7 +255,7 @@ TEST_F(VisibleTest, NoBoxOnAWindowStationNobodySees)
     Launch launch;
     launch.desktop = station.desktop();
     if (shows_failures()) {
-        const App app(under_root(L"failing"), Runtime::TextFile);
+        const AppFolder app(under_root(L"failing"), with_unstartable_runtime);
         const std::optional<DWORD> code = creation_error(app.program());
         ASSERT_TRUE(code.has_value());
         const Ended ended = run_to_end(app.launcher(), launch);
@@ -287,7 +263,7 @@ TEST_F(VisibleTest, NoBoxOnAWindowStationNobodySees)
         EXPECT_EQ(ended.report, unstartable_report(ended.thread_id, *code, backtrace_note));
     }
     if (shows_runtime_missing()) {
-        const App app(under_root(L"absent"), Runtime::Absent);
+        const AppFolder app(under_root(L"absent"), without_runtime);
         const Ended ended = run_to_end(app.launcher(), launch);
         EXPECT_EQ(ended.exit_code, 0u) << how_it_ended(ended) << " (a box there would never end)";
         EXPECT_EQ(ended.report, "");
@@ -365,7 +341,7 @@ std::vector<std::wstring> with_control(std::vector<std::wstring> environment, st
 TEST_F(VisibleTest, LogHoldsEveryByteOfBothStreamsInOrderAfterTheRunMarker)
 {
     if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    const App app(under_root(L"Zolw"), Runtime::StandIn);
+    const AppFolder app(under_root(L"Zolw"), with_runtime);
     const std::vector<std::wstring> environment = with_control(environment_with_log_folder(), "tag=run;script=write:2000");
     const std::wstring log = log_path(app, environment);
     // Its folders are not there yet: the launcher makes them.
@@ -409,7 +385,7 @@ TEST_F(VisibleTest, EachRestartAppendsItsOwnMarker)
 {
     if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
     if (release_settings.restarts == nullptr) GTEST_SKIP() << "this build does not restart the runtime";
-    const App app(under_root(L"Zolw"), Runtime::StandIn);
+    const AppFolder app(under_root(L"Zolw"), with_runtime);
     const std::string control =
         "tag=run;script=write:3;exit=" + std::to_string(release_settings.restarts->exit_code) + ",0";
     Launch launch;
@@ -450,7 +426,7 @@ TEST_F(VisibleTest, EachRestartAppendsItsOwnMarker)
 TEST_F(VisibleTest, TwoLaunchersAtOnceBothKeepTheirOutput)
 {
     if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    const App app(under_root(L"Zolw"), Runtime::StandIn);
+    const AppFolder app(under_root(L"Zolw"), with_runtime);
     const std::vector<std::wstring> base = environment_with_log_folder();
     const std::wstring log = log_path(app, base);
     make_folder(log.substr(0, log.rfind(L'\\')));
@@ -517,7 +493,7 @@ TEST_F(VisibleTest, LogLargerThanTheLimitIsSetAsideAtStart)
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const App app(under_root(L"app" + std::to_wstring(++index)), Runtime::StandIn);
+        const AppFolder app(under_root(L"app" + std::to_wstring(++index)), with_runtime);
         std::vector<std::wstring> environment = environment_with_log_folder();
         for (std::wstring& entry : environment) entry = replace_all(entry, L"Local Data", L"Local " + std::to_wstring(index));
         environment = with_control(environment, "tag=new;script=write:4");
@@ -563,7 +539,7 @@ TEST_F(VisibleTest, LogLargerThanTheLimitIsSetAsideAtStart)
 TEST_F(VisibleTest, LaunchersSettingTheLogAsideAtOnceLoseNoLaunch)
 {
     if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    const App app(under_root(L"Zolw"), Runtime::StandIn);
+    const AppFolder app(under_root(L"Zolw"), with_runtime);
     const std::vector<std::wstring> base = environment_with_log_folder();
     const std::wstring log = log_path(app, base);
     make_folder(log.substr(0, log.rfind(L'\\')));
@@ -622,7 +598,7 @@ TEST_F(VisibleTest, LogThatCannotBeKeptLeavesTheNullDeviceAndTheLaunchGoesOn)
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const App app(under_root(L"app" + std::to_wstring(++index)), Runtime::StandIn);
+        const AppFolder app(under_root(L"app" + std::to_wstring(++index)), with_runtime);
         std::vector<std::wstring> environment = plain_environment();
         for (std::size_t at = log_template.find(L"{env:"); at != std::wstring::npos; at = log_template.find(L"{env:", at + 1)) {
             const std::size_t close = log_template.find(L'}', at);
@@ -648,7 +624,7 @@ TEST_F(VisibleTest, LogThatCannotBeKeptLeavesTheNullDeviceAndTheLaunchGoesOn)
 TEST_F(VisibleTest, FatalReportIsAppendedToTheLog)
 {
     if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    const App app(under_root(L"Zolw"), Runtime::TextFile);
+    const AppFolder app(under_root(L"Zolw"), with_unstartable_runtime);
     const std::optional<DWORD> code = creation_error(app.program());
     ASSERT_TRUE(code.has_value());
     Launch launch;
@@ -673,7 +649,7 @@ TEST_F(VisibleTest, EachRunEndsWithItsStatusAndWhatFollowsUpToTheRestartBound)
     if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
     if (release_settings.restarts == nullptr) GTEST_SKIP() << "this build does not restart the runtime";
     const DWORD code = release_settings.restarts->exit_code;
-    const App app(under_root(L"Zolw"), Runtime::StandIn);
+    const AppFolder app(under_root(L"Zolw"), with_runtime);
     Launch launch;
     // Every run asks for a restart, and takes less than the bound's time.
     launch.environment = with_control(environment_with_log_folder(), "tag=run;script=write:1;exit=" + std::to_string(code));
@@ -701,7 +677,7 @@ TEST_F(VisibleTest, EachRunEndsWithItsStatusAndWhatFollowsUpToTheRestartBound)
 TEST_F(VisibleTest, EveryLineOfTheLauncherStartsOnALineOfItsOwn)
 {
     if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    const App app(under_root(L"Zolw"), Runtime::StandIn);
+    const AppFolder app(under_root(L"Zolw"), with_runtime);
     const bool restarts = release_settings.restarts != nullptr;
     const DWORD code = restarts ? release_settings.restarts->exit_code : 0;
     Launch launch;
@@ -757,7 +733,7 @@ bool not_after(const LocalTime& a, const LocalTime& b)
 TEST_F(VisibleTest, LinesGiveTheLocalTimeAndItsOffsetFromUtc)
 {
     if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    const App app(under_root(L"Zolw"), Runtime::StandIn);
+    const AppFolder app(under_root(L"Zolw"), with_runtime);
     Launch launch;
     launch.environment = with_control(environment_with_log_folder(), "exit=0");
     const std::wstring log = log_path(app, launch.environment);
@@ -860,7 +836,7 @@ TEST_F(VisibleTest, LinksAtTheLogsPlaceLeaveEveryOtherFileAsItIs)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ++index;
-        const App app(under_root(L"app" + std::to_wstring(index)), Runtime::StandIn);
+        const AppFolder app(under_root(L"app" + std::to_wstring(index)), with_runtime);
         const std::wstring local = under_root(L"Local " + std::to_wstring(index));
         std::vector<std::wstring> environment = plain_environment();
         const std::size_t close = log_template.find(L'}');
@@ -987,7 +963,7 @@ TEST_F(VisibleTest, TheLogIsKeptWhicheverWayItsPathIsSpelled)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ++index;
-        const App app(under_root(L"app" + std::to_wstring(index)), Runtime::StandIn);
+        const AppFolder app(under_root(L"app" + std::to_wstring(index)), with_runtime);
         const std::wstring local = under_root(L"Local Data " + std::to_wstring(index));
         make_folder(local);
         const std::wstring spelled = c.spelled(local);
