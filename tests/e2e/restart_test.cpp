@@ -1,5 +1,6 @@
 // The launcher's exit status and its restarts of the runtime, by the settings this build was
-// configured with: each test skips where the build sets no such thing. The stand-in runtime
+// configured with: each fixture is registered only in a build that sets its input
+// (CMakeLists.txt), and skips when this program is run by hand elsewhere. The stand-in runtime
 // counts its starts (runs.txt) and ends with the code its control file gives for each.
 
 #include "app_folder.hpp"

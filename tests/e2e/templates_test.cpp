@@ -1,7 +1,8 @@
 // A release whose inputs name places known only at run time: runtime options with {app} and
 // {env:NAME}, user options files, a working folder. Each test takes the templates this build
-// was configured with (release_settings) and skips when the build has none of its kind; the
-// expectations come from release_expectations.hpp's plain substitution.
+// was configured with (release_settings), and is registered only in a build that has its kind
+// (CMakeLists.txt; run by hand elsewhere, it skips); the expectations come from
+// release_expectations.hpp's plain substitution.
 
 #include "app_folder.hpp"
 #include "host_refusal.hpp"

@@ -5,8 +5,8 @@
 //
 // The test program runs with an X display of its own (xvfb-run, see CMakeLists.txt), in a
 // Wine prefix of its own, so that a box can appear at all; in a build whose release shows
-// none, the same tests show that none appears. The log's tests skip in a build that keeps
-// no log.
+// none, the same tests show that none appears. The other cases are registered only in a build
+// that has what they test (CMakeLists.txt), and skip when this program is run by hand elsewhere.
 
 #include "app_folder.hpp"
 #include "host_refusal.hpp"
@@ -245,9 +245,18 @@ private:
     HDESK desktop_ = nullptr;
 };
 
-TEST_F(VisibleTest, NoBoxOnAWindowStationNobodySees)
+// The cases of a build that shows a box (CMakeLists.txt registers them only there).
+class ShownBoxes : public VisibleTest {
+protected:
+    void SetUp() override
+    {
+        VisibleTest::SetUp();
+        if (!shows_failures() && !shows_runtime_missing()) GTEST_SKIP() << "this build shows no message box";
+    }
+};
+
+TEST_F(ShownBoxes, NoBoxOnAWindowStationNobodySees)
 {
-    if (!shows_failures() && !shows_runtime_missing()) GTEST_SKIP() << "this build shows no message box";
     const HiddenStation station;
     ASSERT_TRUE(station.ready()) << "cannot make a window station: error " << GetLastError();
     ASSERT_FALSE(station.visible());
@@ -272,6 +281,48 @@ TEST_F(VisibleTest, NoBoxOnAWindowStationNobodySees)
 
 // ---------------------------------------------------------------------------------------
 // The runtime's log
+
+// The cases of a build that keeps a log, and of one that also restarts the runtime, or whose
+// log's path names a variable, or begins with one (CMakeLists.txt registers each only there).
+class RuntimeLog : public VisibleTest {
+protected:
+    void SetUp() override
+    {
+        VisibleTest::SetUp();
+        if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
+    }
+};
+
+class RestartedRuntimeLog : public RuntimeLog {
+protected:
+    void SetUp() override
+    {
+        RuntimeLog::SetUp();
+        if (IsSkipped()) return;
+        if (release_settings.restarts == nullptr) GTEST_SKIP() << "this build does not restart the runtime";
+    }
+};
+
+class LogThroughAVariable : public RuntimeLog {
+protected:
+    void SetUp() override
+    {
+        RuntimeLog::SetUp();
+        if (IsSkipped()) return;
+        if (log_template().find(L"{env:") == std::wstring::npos) GTEST_SKIP() << "the log's template names no variable";
+    }
+    [[nodiscard]] static std::wstring log_template() { return expected::wide(visible->runtime_log); }
+};
+
+class LogUnderAVariable : public LogThroughAVariable {
+protected:
+    void SetUp() override
+    {
+        LogThroughAVariable::SetUp();
+        if (IsSkipped()) return;
+        if (!log_template().starts_with(L"{env:")) GTEST_SKIP() << "the log's template does not start with a variable";
+    }
+};
 
 // The time at the start of a line the launcher wrote about a run: "--- 2026-12-31 17:14:45
 // +01:00 " in that form, or nothing.
@@ -338,9 +389,8 @@ std::vector<std::wstring> with_control(std::vector<std::wstring> environment, st
     return environment;
 }
 
-TEST_F(VisibleTest, LogHoldsEveryByteOfBothStreamsInOrderAfterTheRunMarker)
+TEST_F(RuntimeLog, LogHoldsEveryByteOfBothStreamsInOrderAfterTheRunMarker)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
     const AppFolder app(under_root(L"Zolw"), with_runtime);
     const std::vector<std::wstring> environment = with_control(environment_with_log_folder(), "tag=run;script=write:2000");
     const std::wstring log = log_path(app, environment);
@@ -381,10 +431,8 @@ TEST_F(VisibleTest, LogHoldsEveryByteOfBothStreamsInOrderAfterTheRunMarker)
 // Each start of the runtime is a run of its own: a restart appends its marker before its
 // output, and its end line after it, to the same log, which is set aside (if at all) only
 // when the launcher starts.
-TEST_F(VisibleTest, EachRestartAppendsItsOwnMarker)
+TEST_F(RestartedRuntimeLog, EachRestartAppendsItsOwnMarker)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    if (release_settings.restarts == nullptr) GTEST_SKIP() << "this build does not restart the runtime";
     const AppFolder app(under_root(L"Zolw"), with_runtime);
     const std::string control =
         "tag=run;script=write:3;exit=" + std::to_string(release_settings.restarts->exit_code) + ",0";
@@ -423,9 +471,8 @@ TEST_F(VisibleTest, EachRestartAppendsItsOwnMarker)
 // turns, told by named events when to go, and B's runtime writes its last lines only once
 // A's launcher has ended, its end line written: what the test shows is that both logs' lines
 // arrive, neither launcher fails, and neither truncates the file under the other.
-TEST_F(VisibleTest, TwoLaunchersAtOnceBothKeepTheirOutput)
+TEST_F(RuntimeLog, TwoLaunchersAtOnceBothKeepTheirOutput)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
     const AppFolder app(under_root(L"Zolw"), with_runtime);
     const std::vector<std::wstring> base = environment_with_log_folder();
     const std::wstring log = log_path(app, base);
@@ -472,9 +519,8 @@ TEST_F(VisibleTest, TwoLaunchersAtOnceBothKeepTheirOutput)
     EXPECT_EQ(rest, lines_of("B", 100, 100));
 }
 
-TEST_F(VisibleTest, LogLargerThanTheLimitIsSetAsideAtStart)
+TEST_F(RuntimeLog, LogLargerThanTheLimitIsSetAsideAtStart)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
     const std::size_t limit = static_cast<std::size_t>(visible->runtime_log_limit);
     ASSERT_LE(limit, std::size_t{64} << 20) << "the test writes a log of that size";
     struct Case {
@@ -536,9 +582,8 @@ TEST_F(VisibleTest, LogLargerThanTheLimitIsSetAsideAtStart)
 // measured, so the old log lands in <name>.1 once, whole, and none of them fails. Their
 // markers go to the new log at the same moment, where Wine may lose one (see above): only
 // that the launches happened is checked of them.
-TEST_F(VisibleTest, LaunchersSettingTheLogAsideAtOnceLoseNoLaunch)
+TEST_F(RuntimeLog, LaunchersSettingTheLogAsideAtOnceLoseNoLaunch)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
     const AppFolder app(under_root(L"Zolw"), with_runtime);
     const std::vector<std::wstring> base = environment_with_log_folder();
     const std::wstring log = log_path(app, base);
@@ -575,11 +620,9 @@ TEST_F(VisibleTest, LaunchersSettingTheLogAsideAtOnceLoseNoLaunch)
     EXPECT_TRUE(content->starts_with("--- ")) << *content;
 }
 
-TEST_F(VisibleTest, LogThatCannotBeKeptLeavesTheNullDeviceAndTheLaunchGoesOn)
+TEST_F(LogThroughAVariable, LogThatCannotBeKeptLeavesTheNullDeviceAndTheLaunchGoesOn)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    const std::wstring log_template = expected::wide(visible->runtime_log);
-    if (log_template.find(L"{env:") == std::wstring::npos) GTEST_SKIP() << "the log's template names no variable";
+    const std::wstring log_template = LogThroughAVariable::log_template();
     const std::wstring blocker = under_root(L"a file");
     write_file(blocker, "in the way\r\n");
     struct Case {
@@ -621,9 +664,8 @@ TEST_F(VisibleTest, LogThatCannotBeKeptLeavesTheNullDeviceAndTheLaunchGoesOn)
     }
 }
 
-TEST_F(VisibleTest, FatalReportIsAppendedToTheLog)
+TEST_F(RuntimeLog, FatalReportIsAppendedToTheLog)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
     const AppFolder app(under_root(L"Zolw"), with_unstartable_runtime);
     const std::optional<DWORD> code = creation_error(app.program());
     ASSERT_TRUE(code.has_value());
@@ -644,10 +686,8 @@ TEST_F(VisibleTest, FatalReportIsAppendedToTheLog)
 // ---------------------------------------------------------------------------------------
 // How each run ended, on lines of their own, at the local time
 
-TEST_F(VisibleTest, EachRunEndsWithItsStatusAndWhatFollowsUpToTheRestartBound)
+TEST_F(RestartedRuntimeLog, EachRunEndsWithItsStatusAndWhatFollowsUpToTheRestartBound)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    if (release_settings.restarts == nullptr) GTEST_SKIP() << "this build does not restart the runtime";
     const DWORD code = release_settings.restarts->exit_code;
     const AppFolder app(under_root(L"Zolw"), with_runtime);
     Launch launch;
@@ -674,9 +714,8 @@ TEST_F(VisibleTest, EachRunEndsWithItsStatusAndWhatFollowsUpToTheRestartBound)
 
 // The runtime's output here ends without a line feed, in a log whose last line had none
 // either: each line of the launcher's starts on a line of its own all the same.
-TEST_F(VisibleTest, EveryLineOfTheLauncherStartsOnALineOfItsOwn)
+TEST_F(RuntimeLog, EveryLineOfTheLauncherStartsOnALineOfItsOwn)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
     const AppFolder app(under_root(L"Zolw"), with_runtime);
     const bool restarts = release_settings.restarts != nullptr;
     const DWORD code = restarts ? release_settings.restarts->exit_code : 0;
@@ -730,9 +769,8 @@ bool not_after(const LocalTime& a, const LocalTime& b)
 
 // The suite runs in a time zone of its own, 5 hours 45 minutes east of UTC (TZ, in
 // CMakeLists.txt), so that the local time and its offset differ from UTC's.
-TEST_F(VisibleTest, LinesGiveTheLocalTimeAndItsOffsetFromUtc)
+TEST_F(RuntimeLog, LinesGiveTheLocalTimeAndItsOffsetFromUtc)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
     const AppFolder app(under_root(L"Zolw"), with_runtime);
     Launch launch;
     launch.environment = with_control(environment_with_log_folder(), "exit=0");
@@ -812,11 +850,9 @@ std::vector<std::pair<std::wstring, std::string>> listing(const std::wstring& fo
 // aside and makes nothing there; the runtime's output goes to the null device and the launch
 // goes on. The file is larger than the log's limit, so that a launcher that took it for the log
 // would set it aside.
-TEST_F(VisibleTest, LinksAtTheLogsPlaceLeaveEveryOtherFileAsItIs)
+TEST_F(LogUnderAVariable, LinksAtTheLogsPlaceLeaveEveryOtherFileAsItIs)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    const std::wstring log_template = expected::wide(visible->runtime_log);
-    if (!log_template.starts_with(L"{env:")) GTEST_SKIP() << "the log's template does not start with a variable";
+    const std::wstring log_template = LogUnderAVariable::log_template();
     enum class Plant { HardLink, LinkToFile, LinkToMissingFile, LinkToFolder, FolderLinkOnTheWay };
     struct Case {
         const char* what;
@@ -927,11 +963,9 @@ TEST_F(VisibleTest, LinksAtTheLogsPlaceLeaveEveryOtherFileAsItIs)
 // its short name, in other letter case, verbatim, with forward slashes, through . and ..; the
 // log is kept all the same, where it is. (The launcher compares the name Windows gives the
 // open file with the path, and must not take these for links.)
-TEST_F(VisibleTest, TheLogIsKeptWhicheverWayItsPathIsSpelled)
+TEST_F(LogUnderAVariable, TheLogIsKeptWhicheverWayItsPathIsSpelled)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    const std::wstring log_template = expected::wide(visible->runtime_log);
-    if (!log_template.starts_with(L"{env:")) GTEST_SKIP() << "the log's template does not start with a variable";
+    const std::wstring log_template = LogUnderAVariable::log_template();
     const std::wstring variable = log_template.substr(5, log_template.find(L'}') - 5);
     struct Case {
         const char* what;
