@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/win32.hpp"
 
@@ -68,7 +69,7 @@ enum class RuntimeProgram {
 };
 
 struct ApplicationLayout {
-    std::wstring launcher_name = L"TovarnLauncher.exe";  // empty: no launcher
+    std::wstring launcher_name = L"TovarnLauncher.exe";  // empty: no launcher (launcher() is empty too)
     bool runtime_folder = true;                          // jre
     bool program_folder = true;                          // jre\bin
     RuntimeProgram program = RuntimeProgram::Runtime;
@@ -80,10 +81,12 @@ public:
     // Lays out the folder `dir`, which may exist already (a drive root does), and the folders
     // above it.
     ApplicationFolder(std::wstring dir, const ApplicationPrograms& programs, const ApplicationLayout& layout = {})
-        : dir_(std::move(dir)), launcher_(join(dir_, layout.launcher_name)), program_name_(programs.program_name)
+        : dir_(std::move(dir)),
+          launcher_(layout.launcher_name.empty() ? std::wstring() : join(dir_, layout.launcher_name)),
+          program_name_(programs.program_name)
     {
         make_folder(dir_);
-        if (!layout.launcher_name.empty()) copy_file(programs.launcher, launcher_);
+        if (!launcher_.empty()) copy_file(programs.launcher, launcher_);
         if (layout.library_folder) make_folder(join(dir_, L"lib"));
         if (!layout.runtime_folder) return;
         make_folder(runtime_home());
