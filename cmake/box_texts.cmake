@@ -5,7 +5,7 @@
 #
 # The box wraps its text at a width of its own (under Wine some 260 pixels, in Tahoma 8 pt,
 # lines of 13 pixels) and grows downwards, and wider for a word too long for a line. Measured
-# under Wine and Xvfb on a 1024 x 768 screen (README, "The length of the texts";
+# under Wine and Xvfb on a 1024 x 768 screen (doc/release-inputs.md, "The length of the texts";
 # tools/box-limit-picture): with the failure box's longest report (a full backtrace, a
 # runtime's path of 259 units), 800 characters of Polish prose make it 661 pixels high, and
 # the same in capitals 733 (900 would take 769); 80 of the font's widest characters

@@ -1,7 +1,8 @@
 # The message boxes and the runtime's log.
-#   make dialog-picture   doc/failure-box.png, the README's picture of the failure box, taken
-#                         under Xvfb (tools/dialog-picture) from the launcher of the README's
-#                         example, built in build/picture-build; not part of make test
+#   make dialog-picture   doc/failure-box.png, the picture of the failure box in
+#                         doc/release-inputs.md, taken under Xvfb (tools/dialog-picture) from
+#                         the launcher of its example, built in build/picture-build; not part
+#                         of make test
 #   make box-limit-picture
 #                         doc/failure-box-limit.png and doc/failure-box-limit-capitals.png, the
 #                         failure box at its longest on a 1024 x 768 screen, with Polish prose

@@ -5,10 +5,10 @@
 // The tests give the launcher a console of its own without a window (CREATE_NO_WINDOW); a
 // sender attaches to it and sends Ctrl+C to every process on it, as a user's keyboard does.
 
+#include "app_folder.hpp"
 #include "host_refusal.hpp"
 #include "launch_harness.hpp"
 #include "release_expectations.hpp"
-#include "runtime_folder.hpp"
 
 #include <shellapi.h>
 
@@ -52,13 +52,13 @@ TEST_F(ConsoleLauncher, StartsJavaExeAndWithoutItNothing)
 {
     // A folder with only javaw.exe has no runtime for the console launcher.
     {
-        const RuntimeFolder app(under_root(L"windowed only"), L"javaw.exe");
+        const AppFolder app(under_root(L"windowed only"), {.program = RuntimeProgram::OtherName});
         const Ended ended = run_to_end(app.launcher(), on_own_console());
         EXPECT_EQ(ended.exit_code, 0u) << how_it_ended(ended);
         EXPECT_EQ(ended.report, "");
         EXPECT_FALSE(app.record()) << "javaw.exe was started";
     }
-    const RuntimeFolder app(under_root(L"console"));
+    const AppFolder app(under_root(L"console"));
     const Ended ended = run_to_end(app.launcher(), on_own_console());
     EXPECT_EQ(ended.exit_code, 0u) << how_it_ended(ended);
     const std::optional<RuntimeRecord> record = app.record();
@@ -74,7 +74,7 @@ TEST_F(ConsoleLauncher, StreamsPassThroughByteForByte)
 {
     std::string input;
     for (int i = 0; i < 3000; ++i) input.push_back(static_cast<char>(i * 7));
-    const RuntimeFolder app(under_root(L"app"));
+    const AppFolder app(under_root(L"app"));
     app.control("write=pattern\nstdin=echo\n");
 
     Pipe in = make_pipe();
@@ -109,7 +109,7 @@ TEST_F(ConsoleLauncher, TheRuntimeGetsTheLaunchersOwnHandlesWhateverEachIs)
 
     // Files: standard input read from one, standard output written to another.
     {
-        const RuntimeFolder app(under_root(L"files"));
+        const AppFolder app(under_root(L"files"));
         app.control("stdin=line\nwrite=pattern\n");
         Handle input(CreateFileW(input_file.c_str(), GENERIC_READ, FILE_SHARE_READ, &inheritable, OPEN_EXISTING, 0,
                                  nullptr));
@@ -130,7 +130,7 @@ TEST_F(ConsoleLauncher, TheRuntimeGetsTheLaunchersOwnHandlesWhateverEachIs)
     // output, passes none on, and the runtime has no console either (the system would give
     // it a new one of its own).
     {
-        const RuntimeFolder app(under_root(L"none"));
+        const AppFolder app(under_root(L"none"));
         Launch launch;
         launch.creation_flags = DETACHED_PROCESS;
         const Ended ended = run_to_end(app.launcher(), launch);
@@ -145,7 +145,7 @@ TEST_F(ConsoleLauncher, TheRuntimeGetsTheLaunchersOwnHandlesWhateverEachIs)
     // The console: a launcher given no handles of the caller's has its console's, and so
     // has the runtime, on the same console.
     {
-        const RuntimeFolder app(under_root(L"console"));
+        const AppFolder app(under_root(L"console"));
         Launch launch = on_own_console();
         launch.no_stderr = true;
         launch.standard_handles = false;
@@ -165,7 +165,7 @@ TEST_F(ConsoleLauncher, TheRuntimeGetsTheLaunchersOwnHandlesWhateverEachIs)
 // console's, and the shell's caller sees the runtime's status.
 TEST_F(ConsoleLauncher, OpenedByTheShellItHasANewConsoleThatTheRuntimeShares)
 {
-    const RuntimeFolder app(under_root(L"app"));
+    const AppFolder app(under_root(L"app"));
     app.control("exit=5\n");
     const std::wstring launcher = app.launcher();
     SHELLEXECUTEINFOW info{};
@@ -221,7 +221,7 @@ class ConsoleEvents : public ConsoleLauncher {
 protected:
     // Starts the launcher on a console of its own with the runtime's control text, and
     // waits until the runtime is up and set to take the event.
-    Started start_waiting(const RuntimeFolder& app, const std::string& control_text)
+    Started start_waiting(const AppFolder& app, const std::string& control_text)
     {
         app.control(control_text + "signal=" + narrow(up_.name()) + "\nwait=" + narrow(never_.name()) + "\n");
         return start_until_running(app.launcher(), on_own_console(), up_.get());
@@ -236,7 +236,7 @@ protected:
 // ended with Ctrl+C's own status (0xC000013A on Windows, 0 under Wine), not with 42.
 TEST_F(ConsoleEvents, CtrlCLeavesTheLauncherWaitingForTheRuntimesEnd)
 {
-    const RuntimeFolder app(under_root(L"app"));
+    const AppFolder app(under_root(L"app"));
     const Started launcher = start_waiting(app, "ctrl=42\n");
     ASSERT_TRUE(launcher.runtime_up) << how_it_ended(launcher);
     const std::optional<RuntimeRecord> record = app.record();
@@ -255,7 +255,7 @@ TEST_F(ConsoleEvents, CtrlCLeavesTheLauncherWaitingForTheRuntimesEnd)
 // ends with the runtime's status.
 TEST_F(ConsoleEvents, CtrlCStillEndsARuntimeThatDoesNotHandleIt)
 {
-    const RuntimeFolder app(under_root(L"app"));
+    const AppFolder app(under_root(L"app"));
     const Started launcher = start_waiting(app, "");
     ASSERT_TRUE(launcher.runtime_up) << how_it_ended(launcher);
     const std::optional<RuntimeRecord> record = app.record();
@@ -277,7 +277,7 @@ TEST_F(ConsoleEvents, CtrlCStillEndsARuntimeThatDoesNotHandleIt)
 
 TEST_F(ConsoleEvents, CtrlBreakLeavesTheLauncherWaitingForTheRuntimesEnd)
 {
-    const RuntimeFolder app(under_root(L"app"));
+    const AppFolder app(under_root(L"app"));
     const Started launcher = start_waiting(app, "ctrl=43\n");
     ASSERT_TRUE(launcher.runtime_up) << how_it_ended(launcher);
     const std::optional<DWORD> refused = send_console_event(launcher.running.process_id, CTRL_BREAK_EVENT);

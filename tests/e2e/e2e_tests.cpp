@@ -4,6 +4,7 @@
 // own choosing, waits for it, and reads back what the stand-in recorded and what the
 // launcher wrote to standard error.
 
+#include "app_folder.hpp"
 #include "host_refusal.hpp"
 #include "launch_harness.hpp"
 #include "release_expectations.hpp"
@@ -49,63 +50,6 @@ std::vector<std::wstring> without_wine_additions(std::vector<std::wstring> entri
 }
 
 // ---------------------------------------------------------------------------------------
-// Application folders
-
-enum class Program { StandIn, Missing, TextFile, Folder };
-
-struct Layout {
-    bool runtime_folder = true;  // jre
-    bool program_folder = true;  // jre\bin
-    Program program = Program::StandIn;
-    bool library_folder = true;  // lib
-    std::wstring launcher_name = L"TovarnLauncher.exe";
-};
-
-class AppFolder {
-public:
-    // Lays out the folder `dir`, which may exist already (a drive root does).
-    AppFolder(std::wstring dir, const Layout& layout) : dir_(std::move(dir))
-    {
-        make_folder(dir_);
-        launcher_ = join(dir_, layout.launcher_name);
-        copy_file(launcher_source(), launcher_);
-        if (layout.library_folder) make_folder(join(dir_, L"lib"));
-        if (!layout.runtime_folder) return;
-        make_folder(runtime_home());
-        if (!layout.program_folder) return;
-        make_folder(program_folder());
-        switch (layout.program) {
-        case Program::StandIn: copy_file(stand_in_source(), program()); break;
-        case Program::Missing:  // a runtime of another name, which the launcher must not start
-            copy_file(stand_in_source(), join(program_folder(), L"java.exe"));
-            break;
-        case Program::TextFile: write_file(program(), "This is not a program.\r\n"); break;
-        case Program::Folder: make_folder(program()); break;
-        }
-    }
-    AppFolder(const AppFolder&) = delete;
-    AppFolder& operator=(const AppFolder&) = delete;
-
-    [[nodiscard]] const std::wstring& dir() const { return dir_; }
-    [[nodiscard]] const std::wstring& launcher() const { return launcher_; }
-    [[nodiscard]] std::wstring runtime_home() const { return join(dir_, L"jre"); }
-    [[nodiscard]] std::wstring program_folder() const { return join(runtime_home(), L"bin"); }
-    [[nodiscard]] std::wstring program() const { return join(program_folder(), L"javaw.exe"); }
-    [[nodiscard]] std::wstring record_path() const { return join(program_folder(), record_file_name); }
-
-    void control(std::string_view text) const
-    {
-        write_file(join(program_folder(), control_file_name), text);
-    }
-
-private:
-    std::wstring dir_;
-    std::wstring launcher_;
-};
-
-std::optional<RuntimeRecord> read_record(const AppFolder& app) { return harness::read_record(app.record_path()); }
-
-// ---------------------------------------------------------------------------------------
 // Fixture: a scratch folder of its own for every test
 
 class LauncherTest : public ScratchTest {};
@@ -122,12 +66,12 @@ TEST_F(LauncherTest, WithoutTheRuntimeExitsZeroAndStartsNothing)
 {
     struct Case {
         const char* what;
-        Layout layout;
+        ApplicationLayout layout;
     };
     const Case cases[] = {
         {"no jre folder", {.runtime_folder = false}},
         {"jre without bin", {.program_folder = false}},
-        {"bin without javaw.exe", {.program = Program::Missing}},
+        {"bin without javaw.exe", {.program = RuntimeProgram::OtherName}},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -153,7 +97,7 @@ TEST_F(LauncherTest, WithoutTheRuntimeExitsZeroAndStartsNothing)
 struct ReceivedCase {
     const char* what;
     std::wstring folder;         // "@" stands for the test's scratch folder
-    Layout layout;
+    ApplicationLayout layout;
     std::wstring arguments;      // given to the launcher
     std::wstring command_line;   // expected, "@" as above
     std::wstring java_home;      // expected
@@ -197,7 +141,7 @@ void check_received(const AppFolder& app, const std::wstring& current_dir, const
     EXPECT_EQ(read_available(out.read.get()), "");
     EXPECT_EQ(ended.report, "");
 
-    const std::optional<RuntimeRecord> record = read_record(app);
+    const std::optional<RuntimeRecord> record = app.record();
     ASSERT_TRUE(record) << "no record in " << printable(app.record_path());
     EXPECT_EQ(printable(record->command_line), printable(command_line));
     EXPECT_EQ(printable(record->module_path), printable(expected::module_path(app.program(), app.dir())));
@@ -237,7 +181,7 @@ TEST_F(LauncherTest, RuntimeReceivesItsCommandLineAndJavaHome)
          L"\"@\\Zażółć gęślą jaźń\\jre\\bin\\javaw.exe\" <options>-cp \"@\\Zażółć gęślą jaźń\\lib\\*\" <main>",
          L"@\\Zażółć gęślą jaźń\\jre"},
         {"another file name, no lib folder", L"@\\Other",
-         {.library_folder = false, .launcher_name = L"start.exe"}, L"",
+         {.launcher_name = L"start.exe", .library_folder = false}, L"",
          L"\"@\\Other\\jre\\bin\\javaw.exe\" <options>-cp @\\Other\\lib\\* <main>", L"@\\Other\\jre"},
         {"launcher arguments are ignored", L"@\\Args", {}, L"--verbose \"x y\" -cp C:\\elsewhere\\* Main",
          L"\"@\\Args\\jre\\bin\\javaw.exe\" <options>-cp @\\Args\\lib\\* <main>", L"@\\Args\\jre"},
@@ -306,7 +250,7 @@ TEST_F(LauncherTest, RuntimeReceivesTheSortedEnvironmentWithJavaHome)
     const Ended ended = run_to_end(app.launcher(), launch);
     ASSERT_TRUE(ended.started());
     ASSERT_EQ(ended.exit_code, 0u) << how_it_ended(ended);
-    const std::optional<RuntimeRecord> record = read_record(app);
+    const std::optional<RuntimeRecord> record = app.record();
     ASSERT_TRUE(record);
 
     const std::vector<std::wstring> expected = {
@@ -383,7 +327,7 @@ TEST_F(LauncherTest, RuntimeInheritsStandardInputAndWritesToTheNullDevice)
         ASSERT_TRUE(ended.started());
         ASSERT_EQ(ended.exit_code, 0u) << how_it_ended(ended);
 
-        const std::optional<RuntimeRecord> record = read_record(app);
+        const std::optional<RuntimeRecord> record = app.record();
         ASSERT_TRUE(record);
         if (readable) {
             const std::wstring_view kind = c.input == Input::File ? L"disk:" : L"pipe:";
@@ -423,7 +367,7 @@ TEST_F(LauncherTest, ExitsZeroOnlyAfterTheRuntimeHasEnded)
                     "\nexit=" + std::to_string(c.exit_code.value_or(0)) + "\n");
         const Started launcher = start_until_running(app.launcher(), {}, started.get());
         ASSERT_TRUE(launcher.runtime_up) << how_it_ended(launcher);
-        const std::optional<RuntimeRecord> record = read_record(app);
+        const std::optional<RuntimeRecord> record = app.record();
         ASSERT_TRUE(record);
         const Handle runtime(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION,
                                          FALSE, record->process_id));
@@ -449,7 +393,7 @@ TEST_F(LauncherTest, RuntimeOutlivesALauncherEndedWhileItWaits)
     app.control("signal=" + narrow(started.name()) + "\nwait=" + narrow(release.name()) + "\nexit=5\n");
     const Started launcher = start_until_running(app.launcher(), {}, started.get());
     ASSERT_TRUE(launcher.runtime_up) << how_it_ended(launcher);
-    const std::optional<RuntimeRecord> record = read_record(app);
+    const std::optional<RuntimeRecord> record = app.record();
     ASSERT_TRUE(record);
     const Handle runtime(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
                                      record->process_id));
@@ -495,12 +439,12 @@ TEST_F(LauncherTest, UnstartableRuntimeIsReportedAndEndsWithStatus101)
 {
     struct Case {
         const char* what;
-        Program program;
+        RuntimeProgram program;
         DWORD expected_code;  // 0: whatever this system gives for it
     };
     const Case cases[] = {
-        {"javaw.exe is a text file", Program::TextFile, 193},
-        {"javaw.exe is a folder", Program::Folder, 0},
+        {"javaw.exe is a text file", RuntimeProgram::TextFile, 193},
+        {"javaw.exe is a folder", RuntimeProgram::Folder, 0},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -541,7 +485,7 @@ TEST_F(LauncherTest, BacktraceVariableChoosesTheReportTail)
         {"unset", std::nullopt, Tail::Note}, {"0", L"0", Tail::Note},       {"1", L"1", Tail::Short},
         {"empty", L"", Tail::Short},         {"FULL", L"FULL", Tail::Short}, {"full", L"full", Tail::Full},
     };
-    const AppFolder app(under_root(L"app"), {.program = Program::TextFile});
+    const AppFolder app(under_root(L"app"), {.program = RuntimeProgram::TextFile});
     const std::optional<DWORD> error = creation_error(app.program());
     ASSERT_TRUE(error.has_value());
     const DWORD code = *error;

@@ -4,6 +4,7 @@
 // unit for unit. In a build that does not forward, every test here is skipped; the other
 // end-to-end tests then check that arguments are ignored.
 
+#include "app_folder.hpp"
 #include "host_refusal.hpp"
 #include "launch_harness.hpp"
 #include "release_expectations.hpp"
@@ -69,26 +70,17 @@ protected:
             GTEST_SKIP() << "this build does not pass the launcher's arguments on "
                             "(TOVARN_FORWARD_ARGUMENTS is OFF)";
         }
-        folder_ = under_root(L"App Folder");
-        make_folder(join(folder_, L"jre\\bin"));
-        make_folder(join(folder_, L"lib"));
-        launcher_ = join(folder_, L"TovarnLauncher.exe");
-        copy_file(launcher_source(), launcher_);
-        copy_file(stand_in_source(), program());
+        app_.emplace(under_root(L"App Folder"));
     }
 
     // javaw.exe, or the console launcher's java.exe.
-    [[nodiscard]] std::wstring program() const
-    {
-        return join(join(folder_, L"jre\\bin"), expected::program_file_name);
-    }
-    [[nodiscard]] std::wstring record_path() const { return join(join(folder_, L"jre\\bin"), record_file_name); }
-    [[nodiscard]] std::wstring class_path() const { return join(folder_, L"lib\\*"); }
+    [[nodiscard]] std::wstring program() const { return app_->program(); }
+    [[nodiscard]] std::wstring class_path() const { return join(app_->dir(), L"lib\\*"); }
 
     // What the runtime should be started with when the launcher is given `forwarded`.
     [[nodiscard]] Arguments runtime_tokens(const Arguments& forwarded) const
     {
-        Arguments tokens = expected::runtime_arguments({folder_, plain_environment()}, class_path(), forwarded);
+        Arguments tokens = expected::runtime_arguments({app_->dir(), plain_environment()}, class_path(), forwarded);
         tokens.insert(tokens.begin(), program());
         return tokens;
     }
@@ -96,14 +88,14 @@ protected:
     // The launcher's command line for `forwarded`: its path in quotes, then the arguments.
     [[nodiscard]] std::wstring launcher_line(const Arguments& forwarded) const
     {
-        return command_line(launcher_, forwarded);
+        return command_line(app_->launcher(), forwarded);
     }
 
     // The runtime's command line for `forwarded`, as the launcher's quoting writes it.
     [[nodiscard]] std::wstring runtime_line(const Arguments& forwarded) const
     {
         return command_line(program(),
-                            expected::runtime_arguments({folder_, plain_environment()}, class_path(), forwarded));
+                            expected::runtime_arguments({app_->dir(), plain_environment()}, class_path(), forwarded));
     }
 
     struct Outcome {
@@ -115,15 +107,15 @@ protected:
     // the host, and waits for its end.
     [[nodiscard]] Outcome run(const std::wstring& line) const
     {
-        DeleteFileW(record_path().c_str());
-        const std::wstring prefix = L"\"" + launcher_ + L"\"";
+        DeleteFileW(app_->record_path().c_str());
+        const std::wstring prefix = L"\"" + app_->launcher() + L"\"";
         Launch launch;
         // A console launcher gets a console of its own, without a window.
         if (expected::console()) launch.creation_flags = CREATE_NO_WINDOW;
         // The harness writes the quoted path, one space and the arguments.
         if (line.size() > prefix.size()) launch.arguments = line.substr(prefix.size() + 1);
-        Outcome outcome{run_to_end(launcher_, launch), std::nullopt};
-        outcome.record = read_record(record_path());
+        Outcome outcome{run_to_end(app_->launcher(), launch), std::nullopt};
+        outcome.record = app_->record();
         return outcome;
     }
 
@@ -134,7 +126,7 @@ protected:
     {
         const std::wstring line = launcher_line(forwarded);
         Arguments given = forwarded;
-        given.insert(given.begin(), launcher_);
+        given.insert(given.begin(), app_->launcher());
         ASSERT_EQ(shown(split_by_the_system(line)), shown(given)) << "the test's own line is wrong";
 
         const Outcome outcome = run(line);
@@ -145,8 +137,7 @@ protected:
         EXPECT_EQ(printable(outcome.record->command_line), printable(runtime_line(forwarded)));
     }
 
-    std::wstring folder_;
-    std::wstring launcher_;
+    std::optional<AppFolder> app_;
 };
 
 TEST_F(Forwarding, HardArgumentsArriveUnitForUnit)
@@ -183,7 +174,7 @@ Arguments filling(const std::wstring& launcher, std::size_t units)
 
 TEST_F(Forwarding, ALauncherLineOf32000Units)
 {
-    const Arguments forwarded = filling(launcher_, 32000);
+    const Arguments forwarded = filling(app_->launcher(), 32000);
     ASSERT_EQ(launcher_line(forwarded).size(), 32000u);
     const std::size_t runtime_units = runtime_line(forwarded).size();
     std::printf("launcher line: 32000 units; runtime line: %zu units\n", runtime_units);
@@ -216,7 +207,7 @@ TEST_F(Forwarding, ARuntimeLineTooLongForCreateProcessIsTheSpawnFailure)
 {
     // The launcher's own line stays within the limit; what it passes on, with the runtime's
     // path, options, class path and main class in front, does not.
-    const Arguments forwarded = filling(launcher_, create_process_limit - 1);
+    const Arguments forwarded = filling(app_->launcher(), create_process_limit - 1);
     const std::size_t runtime_units = runtime_line(forwarded).size();
     ASSERT_GE(runtime_units + 1, create_process_limit);
 
@@ -237,7 +228,7 @@ TEST_F(Forwarding, ARuntimeLineTooLongForCreateProcessIsTheSpawnFailure)
 TEST_F(Forwarding, ARuntimeLineAtTheLimitArrivesWholeAndOneUnitMoreIsRefused)
 {
     // The last argument is plain: each unit more of it is one unit more of the line.
-    Arguments forwarded = filling(launcher_, 30000);
+    Arguments forwarded = filling(app_->launcher(), 30000);
     forwarded.back().append(create_process_limit - 1 - runtime_line(forwarded).size(), L'y');
     ASSERT_EQ(runtime_line(forwarded).size() + 1, create_process_limit);
     ASSERT_LT(launcher_line(forwarded).size() + 1, create_process_limit);

@@ -3,6 +3,7 @@
 // edges of the application-name rule, a start through a verbatim path, an empty
 // javaw.exe. Each gives the exit status and the command line that it should.
 
+#include "app_folder.hpp"
 #include "launch_harness.hpp"
 #include "release_expectations.hpp"
 
@@ -14,27 +15,6 @@ namespace {
 class HostileFolders : public ScratchTest {};
 
 constexpr std::string_view spawn_failed = "Nie udało się uruchomić procesu Java";
-
-enum class Program { StandIn, EmptyFile };
-
-struct App {
-    std::wstring folder;
-    std::wstring launcher;
-    [[nodiscard]] std::wstring program() const { return folder + L"\\jre\\bin\\javaw.exe"; }
-    [[nodiscard]] std::wstring record() const { return folder + L"\\jre\\bin\\" + record_file_name; }
-};
-
-App lay_out(const std::wstring& folder, Program program = Program::StandIn,
-            std::wstring_view launcher_name = L"TovarnLauncher.exe")
-{
-    App app{folder, join(folder, launcher_name)};
-    make_folder(folder + L"\\jre\\bin");
-    make_folder(folder + L"\\lib");
-    copy_file(launcher_source(), app.launcher);
-    if (program == Program::StandIn) copy_file(stand_in_source(), app.program());
-    else write_file(app.program(), "");
-    return app;
-}
 
 // The command line the runtime should receive when the launcher folder is `folder`: the
 // program always quoted, the release's runtime options for that folder, the class path quoted
@@ -48,12 +28,12 @@ std::wstring expected_command_line(const std::wstring& folder)
 }
 
 // Each launch in a job of its own; standard error is read back by the harness.
-Ended run_launcher(const App& app, std::wstring application_name = {})
+Ended run_launcher(const AppFolder& app, std::wstring application_name = {})
 {
     Launch launch;
     launch.application_name = std::move(application_name);
     launch.in_job = true;
-    return run_to_end(app.launcher, launch);
+    return run_to_end(app.launcher(), launch);
 }
 
 // The line of a report that holds the failure's text: the third, after an empty line and
@@ -66,10 +46,10 @@ std::string report_text(const std::string& report)
     return report.substr(header + 1, end == std::string::npos ? std::string::npos : end - header - 1);
 }
 
-void expect_started_from(const App& app, const std::wstring& folder)
+void expect_started_from(const AppFolder& app, const std::wstring& folder)
 {
-    const std::optional<RuntimeRecord> record = read_record(app.record());
-    ASSERT_TRUE(record) << "the runtime left no record in " << narrow(app.record());
+    const std::optional<RuntimeRecord> record = app.record();
+    ASSERT_TRUE(record) << "the runtime left no record in " << narrow(app.record_path());
     EXPECT_EQ(narrow(record->command_line), narrow(expected::in_runtime_folder(expected_command_line(folder), folder)));
     const std::vector<std::wstring> homes = record->values_of(L"JAVA_HOME");
     ASSERT_EQ(homes.size(), 1u);
@@ -91,11 +71,11 @@ TEST_F(HostileFolders, FolderNamesAreCarriedUnitForUnit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const App app = lay_out(under_root(c.name));
+        const AppFolder app(under_root(c.name));
         const Ended ended = run_launcher(app);
         EXPECT_EQ(ended.exit_code, 0u) << how_it_ended(ended);
         EXPECT_EQ(ended.report, "");
-        expect_started_from(app, app.folder);
+        expect_started_from(app, app.dir());
     }
 }
 
@@ -122,7 +102,7 @@ TEST_F(HostileFolders, ProgramPathsAtTheEdgesOfTheApplicationNameRule)
     for (std::size_t units : {246u, 247u, 259u}) {
         SCOPED_TRACE(units);
         const std::wstring folder = folder_for_program_length(under_root(std::to_wstring(units)), units);
-        const App app = lay_out(folder, Program::StandIn, L"t.exe");
+        const AppFolder app(folder, {.launcher_name = L"t.exe"});
         ASSERT_EQ(app.program().size(), units);
         const std::wstring application_name = units >= 247 ? L"\\\\?\\" + app.program() : app.program();
         const std::optional<DWORD> unstartable = creation_error(application_name, app.program());
@@ -139,31 +119,31 @@ TEST_F(HostileFolders, ProgramPathsAtTheEdgesOfTheApplicationNameRule)
                         units, static_cast<unsigned long>(*unstartable),
                         static_cast<unsigned long>(ended.exit_code.value_or(~0ul)));
             expect_refused_start(ended, *unstartable);
-            EXPECT_FALSE(exists(app.record()));
+            EXPECT_FALSE(exists(app.record_path()));
         }
     }
 }
 
 TEST_F(HostileFolders, LauncherStartedThroughAVerbatimPath)
 {
-    const App app = lay_out(under_root(L"Verbatim Start"));
-    const Ended ended = run_launcher(app, L"\\\\?\\" + app.launcher);
+    const AppFolder app(under_root(L"Verbatim Start"));
+    const Ended ended = run_launcher(app, L"\\\\?\\" + app.launcher());
     EXPECT_EQ(ended.exit_code, 0u) << how_it_ended(ended);
     EXPECT_EQ(ended.report, "");
     // The folder is used in the form the system reports for the executable: the verbatim
     // one on Windows, the plain one under Wine.
-    const std::optional<RuntimeRecord> record = read_record(app.record());
+    const std::optional<RuntimeRecord> record = app.record();
     ASSERT_TRUE(record);
-    const std::wstring verbatim = L"\\\\?\\" + app.folder;
+    const std::wstring verbatim = L"\\\\?\\" + app.dir();
     const std::wstring& folder =
-        record->command_line.starts_with(L"\"" + verbatim) ? verbatim : app.folder;
+        record->command_line.starts_with(L"\"" + verbatim) ? verbatim : app.dir();
     std::printf("started through \\\\?\\: the runtime saw the %s form\n", folder == verbatim ? "verbatim" : "plain");
     expect_started_from(app, folder);
 }
 
 TEST_F(HostileFolders, EmptyJavawIsReportedAndEndsWithStatus101)
 {
-    const App app = lay_out(under_root(L"empty"), Program::EmptyFile);
+    const AppFolder app(under_root(L"empty"), {.program = RuntimeProgram::EmptyFile});
     const std::optional<DWORD> error = creation_error(app.program(), app.program());
     ASSERT_TRUE(error.has_value()) << "an empty file started as a program";
     const Ended ended = run_launcher(app);

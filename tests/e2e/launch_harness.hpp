@@ -27,13 +27,18 @@
 #include <utility>
 #include <vector>
 
+#include "application_folder.hpp"
 #include "host_refusal.hpp"
 #include "pipes.hpp"
 #include "record.hpp"
 
 namespace tovarn::e2e::harness {
 
+using testing::copy_file;
+using testing::join;
+using testing::make_folder;
 using testing::read_available;
+using testing::write_file;
 
 // Generous bounds: a test that exceeds one fails instead of hanging. Nothing waits for
 // them to pass; every wait ends as soon as its event or process does.
@@ -87,14 +92,6 @@ inline std::wstring build_tree_path(const char* unix_path)
     return replace_all(L"Z:" + widen(unix_path), L"/", L"\\");
 }
 
-inline std::wstring join(std::wstring_view base, std::wstring_view name)
-{
-    std::wstring out(base);
-    if (!out.empty() && out.back() != L'\\') out += L'\\';
-    out += name;
-    return out;
-}
-
 // The programs that every end-to-end test program is built with.
 inline std::wstring launcher_source() { return build_tree_path(TOVARN_E2E_LAUNCHER); }
 inline std::wstring stand_in_source() { return build_tree_path(TOVARN_E2E_STAND_IN); }
@@ -128,15 +125,6 @@ private:
 // For handles that the launcher is to inherit.
 inline SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
 
-inline void write_file(const std::wstring& path, std::string_view bytes)
-{
-    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    ASSERT_TRUE(file) << printable(path) << ": error " << GetLastError();
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    ASSERT_EQ(written, bytes.size());
-}
-
 inline std::optional<std::string> read_file(const std::wstring& path)
 {
     Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -150,22 +138,6 @@ inline std::optional<std::string> read_file(const std::wstring& path)
 }
 
 inline bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// Creates the folder and any missing folders above it.
-inline void make_folder(const std::wstring& path)
-{
-    for (std::size_t at = path.find(L'\\', 3); at != std::wstring::npos; at = path.find(L'\\', at + 1)) {
-        CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
-    }
-    ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)
-        << printable(path) << ": error " << GetLastError();
-}
-
-inline void copy_file(const std::wstring& from, const std::wstring& to)
-{
-    ASSERT_TRUE(CopyFileW(from.c_str(), to.c_str(), FALSE))
-        << printable(from) << " -> " << printable(to) << ": error " << GetLastError();
-}
 
 // Removes what a folder holds, and the folder itself unless keep_folder is set.
 inline void remove_tree(const std::wstring& folder, bool keep_folder = false)

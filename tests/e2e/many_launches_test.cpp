@@ -1,11 +1,13 @@
 // Many launches from one folder, one after another and all at once: every launcher exits
 // with 0, every launcher started exactly one runtime, and nothing is left running.
 
+#include "app_folder.hpp"
 #include "launch_harness.hpp"
 
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace tovarn::e2e::harness {
@@ -16,26 +18,20 @@ protected:
     void SetUp() override
     {
         ScratchTest::SetUp();
-        folder_ = under_root(L"app");
-        make_folder(folder_ + L"\\jre\\bin");
-        make_folder(folder_ + L"\\lib");
-        launcher_ = folder_ + L"\\TovarnLauncher.exe";
-        copy_file(launcher_source(), launcher_);
-        copy_file(build_tree_path(TOVARN_E2E_COUNTING_RUNTIME), folder_ + L"\\jre\\bin\\javaw.exe");
+        app_.emplace(under_root(L"app"), ApplicationLayout{}, build_tree_path(TOVARN_E2E_COUNTING_RUNTIME));
     }
 
     // Each line of runs.log: a runtime's process id and its parent's, the launcher's.
     [[nodiscard]] std::vector<std::pair<DWORD, DWORD>> runs() const
     {
         std::vector<std::pair<DWORD, DWORD>> lines;
-        std::istringstream log(read_file(folder_ + L"\\jre\\bin\\runs.log").value_or(""));
+        std::istringstream log(read_file(app_->beside_program(L"runs.log")).value_or(""));
         unsigned long self = 0, parent = 0;
         while (log >> self >> parent) lines.emplace_back(static_cast<DWORD>(self), static_cast<DWORD>(parent));
         return lines;
     }
 
-    std::wstring folder_;
-    std::wstring launcher_;
+    std::optional<AppFolder> app_;
 };
 
 // Every launcher id appears exactly once as a parent: for launchers alive at the same
@@ -81,7 +77,7 @@ TEST_F(ManyLaunches, FiveHundredInARow)
     std::size_t zero = 0;
     const auto began = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < launches; ++i) {
-        ended.push_back(run_to_end(launcher_, launch));
+        ended.push_back(run_to_end(app_->launcher(), launch));
         const Ended& launched = ended.back();
         ASSERT_TRUE(launched.started()) << "launch " << i;
         ASSERT_TRUE(launched.exit_code.has_value()) << "launch " << i << " did not end";
@@ -120,7 +116,7 @@ TEST_F(ManyLaunches, TwentyAtOnce)
     launch.environment.push_back(L"TOVARN_COUNT_GATE=" + stem + L"-gate");
 
     // All twenty are started before any runtime is waited for.
-    const std::vector<Started> running = start_until_running(launcher_, launch, launches, arrived.get());
+    const std::vector<Started> running = start_until_running(app_->launcher(), launch, launches, arrived.get());
     ASSERT_EQ(running.size(), launches);
     // All twenty runtimes are up at the same time, each held at the gate, and every
     // launcher is still waiting for its own.

@@ -1,11 +1,12 @@
 // The launcher's exit status and its restarts of the runtime, by the settings this build was
-// configured with: each test skips where the build sets no such thing. The stand-in runtime
+// configured with: each fixture is registered only in a build that sets its input
+// (CMakeLists.txt), and skips when this program is run by hand elsewhere. The stand-in runtime
 // counts its starts (runs.txt) and ends with the code its control file gives for each.
 
+#include "app_folder.hpp"
 #include "host_refusal.hpp"
 #include "launch_harness.hpp"
 #include "release_expectations.hpp"
-#include "runtime_folder.hpp"
 
 #include <cstdio>
 #include <optional>
@@ -28,7 +29,7 @@ class RuntimeStatus : public ScratchTest {
 protected:
     // Starts the launcher of `app` and waits for its end; a console launcher gets a console
     // of its own, without a window.
-    static Ended run(const RuntimeFolder& app)
+    static Ended run(const AppFolder& app)
     {
         Launch launch;
         if (expected::console()) launch.creation_flags = CREATE_NO_WINDOW;
@@ -46,7 +47,7 @@ TEST_F(RuntimeStatus, TheRuntimesExitCodeIsTheLaunchersStatus)
     for (const DWORD code : {0x0u, 0x1u, 0xFFu, 0x100u, 0xC0000005u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(code_text(code));
         if (release_settings.restarts != nullptr && code == release_settings.restarts->exit_code) continue;
-        const RuntimeFolder app(under_root(L"app-" + std::to_wstring(code)));
+        const AppFolder app(under_root(L"app-" + std::to_wstring(code)));
         app.control("exit=" + code_text(code) + "\n");
         const Ended ended = run(app);
         ASSERT_TRUE(ended.exit_code.has_value()) << how_it_ended(ended);
@@ -69,7 +70,7 @@ protected:
 
 TEST_F(Restart, TheRuntimeIsStartedAgainFromTheSamePlanWhileItAsks)
 {
-    const RuntimeFolder app(under_root(L"App Folder"));
+    const AppFolder app(under_root(L"App Folder"));
     app.control("exit=" + restart_code_ + "," + restart_code_ + ",0x2A\n");
     const Ended ended = run(app);
     ASSERT_EQ(ended.exit_code, expected::launcher_status(0x2A)) << how_it_ended(ended);
@@ -94,7 +95,7 @@ TEST_F(Restart, TheRuntimeIsStartedAgainFromTheSamePlanWhileItAsks)
 
 TEST_F(Restart, ARuntimeThatAlwaysAsksIsStartedAgainOnlyFiveTimesInARow)
 {
-    const RuntimeFolder app(under_root(L"app"));
+    const AppFolder app(under_root(L"app"));
     app.control("exit=" + restart_code_ + "\n");
     const Ended ended = run(app);
     // The bound reached, the launcher ends as after a run that asked for nothing.
@@ -105,7 +106,7 @@ TEST_F(Restart, ARuntimeThatAlwaysAsksIsStartedAgainOnlyFiveTimesInARow)
 
 TEST_F(Restart, ARestartThatCannotStartIsTheSpawnFailure)
 {
-    const RuntimeFolder app(under_root(L"app"));
+    const AppFolder app(under_root(L"app"));
     // The first run takes its own program file away, then asks to be started again.
     app.control("vanish=yes\nexit=" + restart_code_ + "\n");
     const Ended ended = run(app);

@@ -9,6 +9,7 @@
 // GetModuleFileNameA; what the launcher hands to process creation is checked at the seam
 // (ReadablePathRun in win_tests).
 
+#include "app_folder.hpp"
 #include "host_refusal.hpp"
 #include "launch_harness.hpp"
 #include "release_expectations.hpp"
@@ -92,12 +93,10 @@ protected:
     // and the splash image a release's option may name; a decoy gets all of it but the programs.
     void lay_out(const std::wstring& folder, bool decoy = false) const
     {
-        make_folder(join(folder, L"jre\\bin"));
-        make_folder(join(folder, L"lib"));
+        const ApplicationLayout layout = decoy ? ApplicationLayout{.launcher_name = {}, .program = RuntimeProgram::None}
+                                               : ApplicationLayout{.launcher_name = L"Zolw.exe"};
+        const AppFolder app(folder, layout, build_tree_path(TOVARN_E2E_ANSI_RUNTIME));
         write_file(join(folder, L"splash.png"), "");
-        if (decoy) return;
-        copy_file(launcher_source(), join(folder, L"Zolw.exe"));
-        copy_file(build_tree_path(TOVARN_E2E_ANSI_RUNTIME), join(folder, L"jre\\bin\\" + expected::program_file_name));
     }
 
     // Starts the launcher of `folder` from the caller's folder with `arguments` and gives the

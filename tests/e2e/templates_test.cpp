@@ -1,8 +1,10 @@
 // A release whose inputs name places known only at run time: runtime options with {app} and
 // {env:NAME}, user options files, a working folder. Each test takes the templates this build
-// was configured with (release_settings) and skips when the build has none of its kind; the
-// expectations come from release_expectations.hpp's plain substitution.
+// was configured with (release_settings), and is registered only in a build that has its kind
+// (CMakeLists.txt; run by hand elsewhere, it skips); the expectations come from
+// release_expectations.hpp's plain substitution.
 
+#include "app_folder.hpp"
 #include "host_refusal.hpp"
 #include "launch_harness.hpp"
 #include "release_expectations.hpp"
@@ -59,27 +61,19 @@ std::string shown(const Arguments& list)
 class Templates : public ScratchTest {
 protected:
     // Lays out an application folder: the launcher, the stand-in runtime, a lib folder.
-    void lay_out(const std::wstring& folder)
-    {
-        folder_ = folder;
-        make_folder(join(folder_, L"jre\\bin"));
-        make_folder(join(folder_, L"lib"));
-        launcher_ = join(folder_, L"Zolw.exe");
-        copy_file(launcher_source(), launcher_);
-        copy_file(stand_in_source(), program());
-    }
+    void lay_out(const std::wstring& folder) { app_.emplace(folder, ApplicationLayout{.launcher_name = L"Zolw.exe"}); }
 
-    [[nodiscard]] std::wstring program() const { return join(folder_, L"jre\\bin\\javaw.exe"); }
-    [[nodiscard]] std::wstring record_path() const { return join(folder_, L"jre\\bin\\record.bin"); }
+    [[nodiscard]] const std::wstring& folder() const { return app_->dir(); }
+    [[nodiscard]] std::wstring program() const { return app_->program(); }
     [[nodiscard]] expected::Surroundings around(const std::vector<std::wstring>& environment) const
     {
-        return {folder_, environment};
+        return {folder(), environment};
     }
 
     // Arguments with the launcher's folder in the form the runtime gets it.
     [[nodiscard]] Arguments in_runtime_folder(Arguments arguments) const
     {
-        return expected::in_runtime_folder(std::move(arguments), folder_);
+        return expected::in_runtime_folder(std::move(arguments), folder());
     }
 
     struct Outcome {
@@ -90,12 +84,12 @@ protected:
     // Starts the launcher from the scratch folder with `environment` and waits for its end.
     [[nodiscard]] Outcome run(const std::vector<std::wstring>& environment) const
     {
-        DeleteFileW(record_path().c_str());
+        DeleteFileW(app_->record_path().c_str());
         Launch launch;
         launch.environment = environment;
         launch.current_dir = root_;
-        Outcome outcome{run_to_end(launcher_, launch), std::nullopt};
-        outcome.record = read_record(record_path());
+        Outcome outcome{run_to_end(app_->launcher(), launch), std::nullopt};
+        outcome.record = app_->record();
         return outcome;
     }
 
@@ -107,15 +101,14 @@ protected:
         ASSERT_EQ(outcome.ended.exit_code, 0u) << how_it_ended(outcome.ended);
         EXPECT_EQ(outcome.ended.report, "");
         ASSERT_TRUE(outcome.record) << "the runtime left no record";
-        Arguments expected_tokens = expected::runtime_arguments(around(environment), join(folder_, L"lib\\*"));
+        Arguments expected_tokens = expected::runtime_arguments(around(environment), join(folder(), L"lib\\*"));
         expected_tokens.insert(expected_tokens.begin(), program());
         EXPECT_EQ(shown(split_by_the_system(outcome.record->command_line)), shown(in_runtime_folder(expected_tokens)));
         EXPECT_EQ(printable(outcome.record->current_dir),
                   printable(expected::working_folder(around(environment), root_)));
     }
 
-    std::wstring folder_;
-    std::wstring launcher_;
+    std::optional<AppFolder> app_;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -136,7 +129,7 @@ TEST_F(Templates, OptionsNameTheLauncherFolder)
     ASSERT_TRUE(outcome.record);
     const Arguments tokens = split_by_the_system(outcome.record->command_line);
     for (std::u16string_view option : with_app) {
-        const std::wstring text = in_runtime_folder({replace_all(expected::wide(option), L"{app}", folder_)}).front();
+        const std::wstring text = in_runtime_folder({replace_all(expected::wide(option), L"{app}", folder())}).front();
         if (variables_in(option).empty()) {
             EXPECT_NE(std::find(tokens.begin(), tokens.end(), text), tokens.end()) << printable(text);
         }
@@ -211,7 +204,7 @@ TEST_F(Templates, OptionsWithAVariableDefinedUndefinedOrEmpty)
         ASSERT_TRUE(outcome.record);
         const Arguments tokens = split_by_the_system(outcome.record->command_line);
         for (std::u16string_view option : with_variables) {
-            std::wstring text = replace_all(expected::wide(option), L"{app}", folder_);
+            std::wstring text = replace_all(expected::wide(option), L"{app}", folder());
             for (const std::wstring& name : variables_in(option)) {
                 text = replace_all(text, L"{env:" + name + L"}", c.value.value_or(L""));
             }

@@ -5,9 +5,10 @@
 //
 // The test program runs with an X display of its own (xvfb-run, see CMakeLists.txt), in a
 // Wine prefix of its own, so that a box can appear at all; in a build whose release shows
-// none, the same tests show that none appears. The log's tests skip in a build that keeps
-// no log.
+// none, the same tests show that none appears. The other cases are registered only in a build
+// that has what they test (CMakeLists.txt), and skip when this program is run by hand elsewhere.
 
+#include "app_folder.hpp"
 #include "host_refusal.hpp"
 #include "launch_harness.hpp"
 #include "message_boxes.hpp"
@@ -42,36 +43,11 @@ std::wstring title() { return visible != nullptr ? expected::wide(visible->produ
 // How long a box may take to appear, and a launcher to end once nothing holds it.
 constexpr DWORD box_bound_ms = 30000;
 
-enum class Runtime { StandIn, TextFile, Absent };
-
-// An application folder: the launcher, and for its runtime the stand-in, a text file that
-// cannot be started, or nothing.
-class App {
-public:
-    App(std::wstring folder, Runtime runtime) : folder_(std::move(folder))
-    {
-        make_folder(join(folder_, L"lib"));
-        launcher_ = join(folder_, L"Zolw.exe");
-        copy_file(launcher_source(), launcher_);
-        if (runtime == Runtime::Absent) return;
-        make_folder(join(folder_, L"jre\\bin"));
-        if (runtime == Runtime::StandIn) copy_file(stand_in_source(), program());
-        else write_file(program(), "This is not a program.\r\n");
-    }
-
-    [[nodiscard]] const std::wstring& folder() const { return folder_; }
-    [[nodiscard]] const std::wstring& launcher() const { return launcher_; }
-    [[nodiscard]] std::wstring program() const { return join(folder_, L"jre\\bin\\javaw.exe"); }
-    [[nodiscard]] std::wstring record_path(std::wstring_view name = record_file_name) const
-    {
-        return join(folder_, L"jre\\bin\\" + std::wstring(name));
-    }
-    void control(std::string_view text) const { write_file(join(folder_, L"jre\\bin\\control.txt"), text); }
-
-private:
-    std::wstring folder_;
-    std::wstring launcher_;
-};
+// The application folders of these tests: the launcher, and for its runtime the stand-in, a text
+// file that cannot be started, or nothing.
+const ApplicationLayout with_runtime{.launcher_name = L"Zolw.exe"};
+const ApplicationLayout with_unstartable_runtime{.launcher_name = L"Zolw.exe", .program = RuntimeProgram::TextFile};
+const ApplicationLayout without_runtime{.launcher_name = L"Zolw.exe", .runtime_folder = false};
 
 class VisibleTest : public ScratchTest {
 protected:
@@ -91,9 +67,9 @@ protected:
     }
 
     // Where the log of `app` is with that environment.
-    [[nodiscard]] std::wstring log_path(const App& app, const std::vector<std::wstring>& environment) const
+    [[nodiscard]] std::wstring log_path(const AppFolder& app, const std::vector<std::wstring>& environment) const
     {
-        const std::optional<std::wstring> path = expected::expand(visible->runtime_log, {app.folder(), environment});
+        const std::optional<std::wstring> path = expected::expand(visible->runtime_log, {app.dir(), environment});
         return path.value_or(L"");
     }
 };
@@ -171,7 +147,7 @@ Watched run_watching_boxes(const std::wstring& launcher, const Launch& launch, b
 
 TEST_F(VisibleTest, FatalFailureShowsItsReportInABoxOnlyWhenTheReleaseAsks)
 {
-    const App app(under_root(L"Zolw"), Runtime::TextFile);
+    const AppFolder app(under_root(L"Zolw"), with_unstartable_runtime);
     const std::optional<DWORD> code = creation_error(app.program());
     ASSERT_TRUE(code.has_value());
     const std::wstring variable(backtrace_variable.begin(), backtrace_variable.end());
@@ -211,7 +187,7 @@ TEST_F(VisibleTest, FatalFailureShowsItsReportInABoxOnlyWhenTheReleaseAsks)
 
 TEST_F(VisibleTest, AbsentRuntimeShowsTheReleasesTextOnlyWhenItHasOne)
 {
-    const App app(under_root(L"Zolw"), Runtime::Absent);
+    const AppFolder app(under_root(L"Zolw"), without_runtime);
     const Watched watched = run_watching_boxes(app.launcher(), {}, shows_runtime_missing());
     EXPECT_EQ(watched.ended.exit_code, 0u) << how_it_ended(watched.ended);
     EXPECT_EQ(watched.ended.report, "");
@@ -269,9 +245,18 @@ private:
     HDESK desktop_ = nullptr;
 };
 
-TEST_F(VisibleTest, NoBoxOnAWindowStationNobodySees)
+// The cases of a build that shows a box (CMakeLists.txt registers them only there).
+class ShownBoxes : public VisibleTest {
+protected:
+    void SetUp() override
+    {
+        VisibleTest::SetUp();
+        if (!shows_failures() && !shows_runtime_missing()) GTEST_SKIP() << "this build shows no message box";
+    }
+};
+
+TEST_F(ShownBoxes, NoBoxOnAWindowStationNobodySees)
 {
-    if (!shows_failures() && !shows_runtime_missing()) GTEST_SKIP() << "this build shows no message box";
     const HiddenStation station;
     ASSERT_TRUE(station.ready()) << "cannot make a window station: error " << GetLastError();
     ASSERT_FALSE(station.visible());
@@ -279,7 +264,7 @@ TEST_F(VisibleTest, NoBoxOnAWindowStationNobodySees)
     Launch launch;
     launch.desktop = station.desktop();
     if (shows_failures()) {
-        const App app(under_root(L"failing"), Runtime::TextFile);
+        const AppFolder app(under_root(L"failing"), with_unstartable_runtime);
         const std::optional<DWORD> code = creation_error(app.program());
         ASSERT_TRUE(code.has_value());
         const Ended ended = run_to_end(app.launcher(), launch);
@@ -287,7 +272,7 @@ TEST_F(VisibleTest, NoBoxOnAWindowStationNobodySees)
         EXPECT_EQ(ended.report, unstartable_report(ended.thread_id, *code, backtrace_note));
     }
     if (shows_runtime_missing()) {
-        const App app(under_root(L"absent"), Runtime::Absent);
+        const AppFolder app(under_root(L"absent"), without_runtime);
         const Ended ended = run_to_end(app.launcher(), launch);
         EXPECT_EQ(ended.exit_code, 0u) << how_it_ended(ended) << " (a box there would never end)";
         EXPECT_EQ(ended.report, "");
@@ -296,6 +281,48 @@ TEST_F(VisibleTest, NoBoxOnAWindowStationNobodySees)
 
 // ---------------------------------------------------------------------------------------
 // The runtime's log
+
+// The cases of a build that keeps a log, and of one that also restarts the runtime, or whose
+// log's path names a variable, or begins with one (CMakeLists.txt registers each only there).
+class RuntimeLog : public VisibleTest {
+protected:
+    void SetUp() override
+    {
+        VisibleTest::SetUp();
+        if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
+    }
+};
+
+class RestartedRuntimeLog : public RuntimeLog {
+protected:
+    void SetUp() override
+    {
+        RuntimeLog::SetUp();
+        if (IsSkipped()) return;
+        if (release_settings.restarts == nullptr) GTEST_SKIP() << "this build does not restart the runtime";
+    }
+};
+
+class LogThroughAVariable : public RuntimeLog {
+protected:
+    void SetUp() override
+    {
+        RuntimeLog::SetUp();
+        if (IsSkipped()) return;
+        if (log_template().find(L"{env:") == std::wstring::npos) GTEST_SKIP() << "the log's template names no variable";
+    }
+    [[nodiscard]] static std::wstring log_template() { return expected::wide(visible->runtime_log); }
+};
+
+class LogUnderAVariable : public LogThroughAVariable {
+protected:
+    void SetUp() override
+    {
+        LogThroughAVariable::SetUp();
+        if (IsSkipped()) return;
+        if (!log_template().starts_with(L"{env:")) GTEST_SKIP() << "the log's template does not start with a variable";
+    }
+};
 
 // The time at the start of a line the launcher wrote about a run: "--- 2026-12-31 17:14:45
 // +01:00 " in that form, or nothing.
@@ -362,10 +389,9 @@ std::vector<std::wstring> with_control(std::vector<std::wstring> environment, st
     return environment;
 }
 
-TEST_F(VisibleTest, LogHoldsEveryByteOfBothStreamsInOrderAfterTheRunMarker)
+TEST_F(RuntimeLog, LogHoldsEveryByteOfBothStreamsInOrderAfterTheRunMarker)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    const App app(under_root(L"Zolw"), Runtime::StandIn);
+    const AppFolder app(under_root(L"Zolw"), with_runtime);
     const std::vector<std::wstring> environment = with_control(environment_with_log_folder(), "tag=run;script=write:2000");
     const std::wstring log = log_path(app, environment);
     // Its folders are not there yet: the launcher makes them.
@@ -405,11 +431,9 @@ TEST_F(VisibleTest, LogHoldsEveryByteOfBothStreamsInOrderAfterTheRunMarker)
 // Each start of the runtime is a run of its own: a restart appends its marker before its
 // output, and its end line after it, to the same log, which is set aside (if at all) only
 // when the launcher starts.
-TEST_F(VisibleTest, EachRestartAppendsItsOwnMarker)
+TEST_F(RestartedRuntimeLog, EachRestartAppendsItsOwnMarker)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    if (release_settings.restarts == nullptr) GTEST_SKIP() << "this build does not restart the runtime";
-    const App app(under_root(L"Zolw"), Runtime::StandIn);
+    const AppFolder app(under_root(L"Zolw"), with_runtime);
     const std::string control =
         "tag=run;script=write:3;exit=" + std::to_string(release_settings.restarts->exit_code) + ",0";
     Launch launch;
@@ -447,10 +471,9 @@ TEST_F(VisibleTest, EachRestartAppendsItsOwnMarker)
 // turns, told by named events when to go, and B's runtime writes its last lines only once
 // A's launcher has ended, its end line written: what the test shows is that both logs' lines
 // arrive, neither launcher fails, and neither truncates the file under the other.
-TEST_F(VisibleTest, TwoLaunchersAtOnceBothKeepTheirOutput)
+TEST_F(RuntimeLog, TwoLaunchersAtOnceBothKeepTheirOutput)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    const App app(under_root(L"Zolw"), Runtime::StandIn);
+    const AppFolder app(under_root(L"Zolw"), with_runtime);
     const std::vector<std::wstring> base = environment_with_log_folder();
     const std::wstring log = log_path(app, base);
     make_folder(log.substr(0, log.rfind(L'\\')));
@@ -496,9 +519,8 @@ TEST_F(VisibleTest, TwoLaunchersAtOnceBothKeepTheirOutput)
     EXPECT_EQ(rest, lines_of("B", 100, 100));
 }
 
-TEST_F(VisibleTest, LogLargerThanTheLimitIsSetAsideAtStart)
+TEST_F(RuntimeLog, LogLargerThanTheLimitIsSetAsideAtStart)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
     const std::size_t limit = static_cast<std::size_t>(visible->runtime_log_limit);
     ASSERT_LE(limit, std::size_t{64} << 20) << "the test writes a log of that size";
     struct Case {
@@ -517,7 +539,7 @@ TEST_F(VisibleTest, LogLargerThanTheLimitIsSetAsideAtStart)
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const App app(under_root(L"app" + std::to_wstring(++index)), Runtime::StandIn);
+        const AppFolder app(under_root(L"app" + std::to_wstring(++index)), with_runtime);
         std::vector<std::wstring> environment = environment_with_log_folder();
         for (std::wstring& entry : environment) entry = replace_all(entry, L"Local Data", L"Local " + std::to_wstring(index));
         environment = with_control(environment, "tag=new;script=write:4");
@@ -560,10 +582,9 @@ TEST_F(VisibleTest, LogLargerThanTheLimitIsSetAsideAtStart)
 // measured, so the old log lands in <name>.1 once, whole, and none of them fails. Their
 // markers go to the new log at the same moment, where Wine may lose one (see above): only
 // that the launches happened is checked of them.
-TEST_F(VisibleTest, LaunchersSettingTheLogAsideAtOnceLoseNoLaunch)
+TEST_F(RuntimeLog, LaunchersSettingTheLogAsideAtOnceLoseNoLaunch)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    const App app(under_root(L"Zolw"), Runtime::StandIn);
+    const AppFolder app(under_root(L"Zolw"), with_runtime);
     const std::vector<std::wstring> base = environment_with_log_folder();
     const std::wstring log = log_path(app, base);
     make_folder(log.substr(0, log.rfind(L'\\')));
@@ -599,11 +620,9 @@ TEST_F(VisibleTest, LaunchersSettingTheLogAsideAtOnceLoseNoLaunch)
     EXPECT_TRUE(content->starts_with("--- ")) << *content;
 }
 
-TEST_F(VisibleTest, LogThatCannotBeKeptLeavesTheNullDeviceAndTheLaunchGoesOn)
+TEST_F(LogThroughAVariable, LogThatCannotBeKeptLeavesTheNullDeviceAndTheLaunchGoesOn)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    const std::wstring log_template = expected::wide(visible->runtime_log);
-    if (log_template.find(L"{env:") == std::wstring::npos) GTEST_SKIP() << "the log's template names no variable";
+    const std::wstring log_template = LogThroughAVariable::log_template();
     const std::wstring blocker = under_root(L"a file");
     write_file(blocker, "in the way\r\n");
     struct Case {
@@ -622,7 +641,7 @@ TEST_F(VisibleTest, LogThatCannotBeKeptLeavesTheNullDeviceAndTheLaunchGoesOn)
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const App app(under_root(L"app" + std::to_wstring(++index)), Runtime::StandIn);
+        const AppFolder app(under_root(L"app" + std::to_wstring(++index)), with_runtime);
         std::vector<std::wstring> environment = plain_environment();
         for (std::size_t at = log_template.find(L"{env:"); at != std::wstring::npos; at = log_template.find(L"{env:", at + 1)) {
             const std::size_t close = log_template.find(L'}', at);
@@ -645,10 +664,9 @@ TEST_F(VisibleTest, LogThatCannotBeKeptLeavesTheNullDeviceAndTheLaunchGoesOn)
     }
 }
 
-TEST_F(VisibleTest, FatalReportIsAppendedToTheLog)
+TEST_F(RuntimeLog, FatalReportIsAppendedToTheLog)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    const App app(under_root(L"Zolw"), Runtime::TextFile);
+    const AppFolder app(under_root(L"Zolw"), with_unstartable_runtime);
     const std::optional<DWORD> code = creation_error(app.program());
     ASSERT_TRUE(code.has_value());
     Launch launch;
@@ -668,12 +686,10 @@ TEST_F(VisibleTest, FatalReportIsAppendedToTheLog)
 // ---------------------------------------------------------------------------------------
 // How each run ended, on lines of their own, at the local time
 
-TEST_F(VisibleTest, EachRunEndsWithItsStatusAndWhatFollowsUpToTheRestartBound)
+TEST_F(RestartedRuntimeLog, EachRunEndsWithItsStatusAndWhatFollowsUpToTheRestartBound)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    if (release_settings.restarts == nullptr) GTEST_SKIP() << "this build does not restart the runtime";
     const DWORD code = release_settings.restarts->exit_code;
-    const App app(under_root(L"Zolw"), Runtime::StandIn);
+    const AppFolder app(under_root(L"Zolw"), with_runtime);
     Launch launch;
     // Every run asks for a restart, and takes less than the bound's time.
     launch.environment = with_control(environment_with_log_folder(), "tag=run;script=write:1;exit=" + std::to_string(code));
@@ -698,10 +714,9 @@ TEST_F(VisibleTest, EachRunEndsWithItsStatusAndWhatFollowsUpToTheRestartBound)
 
 // The runtime's output here ends without a line feed, in a log whose last line had none
 // either: each line of the launcher's starts on a line of its own all the same.
-TEST_F(VisibleTest, EveryLineOfTheLauncherStartsOnALineOfItsOwn)
+TEST_F(RuntimeLog, EveryLineOfTheLauncherStartsOnALineOfItsOwn)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    const App app(under_root(L"Zolw"), Runtime::StandIn);
+    const AppFolder app(under_root(L"Zolw"), with_runtime);
     const bool restarts = release_settings.restarts != nullptr;
     const DWORD code = restarts ? release_settings.restarts->exit_code : 0;
     Launch launch;
@@ -754,10 +769,9 @@ bool not_after(const LocalTime& a, const LocalTime& b)
 
 // The suite runs in a time zone of its own, 5 hours 45 minutes east of UTC (TZ, in
 // CMakeLists.txt), so that the local time and its offset differ from UTC's.
-TEST_F(VisibleTest, LinesGiveTheLocalTimeAndItsOffsetFromUtc)
+TEST_F(RuntimeLog, LinesGiveTheLocalTimeAndItsOffsetFromUtc)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    const App app(under_root(L"Zolw"), Runtime::StandIn);
+    const AppFolder app(under_root(L"Zolw"), with_runtime);
     Launch launch;
     launch.environment = with_control(environment_with_log_folder(), "exit=0");
     const std::wstring log = log_path(app, launch.environment);
@@ -836,11 +850,9 @@ std::vector<std::pair<std::wstring, std::string>> listing(const std::wstring& fo
 // aside and makes nothing there; the runtime's output goes to the null device and the launch
 // goes on. The file is larger than the log's limit, so that a launcher that took it for the log
 // would set it aside.
-TEST_F(VisibleTest, LinksAtTheLogsPlaceLeaveEveryOtherFileAsItIs)
+TEST_F(LogUnderAVariable, LinksAtTheLogsPlaceLeaveEveryOtherFileAsItIs)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    const std::wstring log_template = expected::wide(visible->runtime_log);
-    if (!log_template.starts_with(L"{env:")) GTEST_SKIP() << "the log's template does not start with a variable";
+    const std::wstring log_template = LogUnderAVariable::log_template();
     enum class Plant { HardLink, LinkToFile, LinkToMissingFile, LinkToFolder, FolderLinkOnTheWay };
     struct Case {
         const char* what;
@@ -860,7 +872,7 @@ TEST_F(VisibleTest, LinksAtTheLogsPlaceLeaveEveryOtherFileAsItIs)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ++index;
-        const App app(under_root(L"app" + std::to_wstring(index)), Runtime::StandIn);
+        const AppFolder app(under_root(L"app" + std::to_wstring(index)), with_runtime);
         const std::wstring local = under_root(L"Local " + std::to_wstring(index));
         std::vector<std::wstring> environment = plain_environment();
         const std::size_t close = log_template.find(L'}');
@@ -951,11 +963,9 @@ TEST_F(VisibleTest, LinksAtTheLogsPlaceLeaveEveryOtherFileAsItIs)
 // its short name, in other letter case, verbatim, with forward slashes, through . and ..; the
 // log is kept all the same, where it is. (The launcher compares the name Windows gives the
 // open file with the path, and must not take these for links.)
-TEST_F(VisibleTest, TheLogIsKeptWhicheverWayItsPathIsSpelled)
+TEST_F(LogUnderAVariable, TheLogIsKeptWhicheverWayItsPathIsSpelled)
 {
-    if (!keeps_a_log()) GTEST_SKIP() << "this build keeps no log";
-    const std::wstring log_template = expected::wide(visible->runtime_log);
-    if (!log_template.starts_with(L"{env:")) GTEST_SKIP() << "the log's template does not start with a variable";
+    const std::wstring log_template = LogUnderAVariable::log_template();
     const std::wstring variable = log_template.substr(5, log_template.find(L'}') - 5);
     struct Case {
         const char* what;
@@ -987,7 +997,7 @@ TEST_F(VisibleTest, TheLogIsKeptWhicheverWayItsPathIsSpelled)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ++index;
-        const App app(under_root(L"app" + std::to_wstring(index)), Runtime::StandIn);
+        const AppFolder app(under_root(L"app" + std::to_wstring(index)), with_runtime);
         const std::wstring local = under_root(L"Local Data " + std::to_wstring(index));
         make_folder(local);
         const std::wstring spelled = c.spelled(local);

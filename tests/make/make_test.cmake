@@ -3,7 +3,7 @@
 #   - a release input given as make VAR=value reaches the build's cache exactly as typed,
 #     whatever make or the shell would make of it;
 #   - each build folder owns its output: build/windows writes dist/, any other build
-#     <build>/dist, and the README's two builds named Zolw write two files;
+#     <build>/dist, and the worked example's two builds named Zolw (doc/release-inputs.md) write two files;
 #   - a dist folder that another build writes is refused with one line, and the refused
 #     value is not kept;
 #   - a build removes the launcher it made before when the launcher's name or folder
@@ -232,7 +232,7 @@ check("make BUILD= is refused in one line" NOT status EQUAL 0 AND
     output MATCHES "BUILD is empty: name a build folder, or leave BUILD out for build/windows")
 
 # --- Each build folder owns its output ----------------------------------------------------
-# The default build and the README's user preset, both named Zolw, in a copy of the sources
+# The default build and the worked example's user preset, both named Zolw, in a copy of the sources
 # (the default is build/windows of the source folder, which this test does not touch).
 set(copy "${work}/source")
 file(MAKE_DIRECTORY "${copy}/art")
@@ -366,7 +366,7 @@ check("the dist folder of a deleted build may be taken (status ${status})"
     status EQUAL 0 AND marker STREQUAL "${three}\n")
 
 # --- A windowed and a console launcher of one application -------------------------------
-# The README's two user presets, both inheriting windows, in a copy of the sources: two
+# The console launcher's two user presets (doc/release-inputs.md), both inheriting windows, in a copy of the sources: two
 # build folders, two launchers, one of each form.
 set(forms "${work}/forms")
 file(MAKE_DIRECTORY "${forms}")

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 
 namespace tovarn {
 namespace {
@@ -238,6 +239,21 @@ TEST(JoinPath, AppendsOneComponent)
         EXPECT_EQ(joined.units, c.result) << show(joined.units);
         EXPECT_EQ(base.units, c.base);
     }
+}
+
+TEST(ToWideTerminated, RefusesANulUnit)
+{
+    Result<std::u16string> wide = to_wide_terminated(NativePath{u"C:\\a\xD800"});
+    ASSERT_TRUE(wide.has_value());
+    EXPECT_EQ(*wide, u"C:\\a\xD800");
+    EXPECT_EQ(wide->c_str()[wide->size()], u'\0');
+
+    Result<std::u16string> refused = to_wide_terminated(NativePath{std::u16string(u"C:\\a\0b", 6)});
+    ASSERT_FALSE(refused.has_value());
+    const auto* fixed = std::get_if<FixedMessageFailure>(&refused.error().form);
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->category, ErrorCategory::InvalidInput);
+    EXPECT_EQ(fixed->text, "strings passed to WinAPI cannot contain NULs");
 }
 
 TEST(LossyText, ReplacesOnlyUnpairedSurrogates)
