@@ -202,7 +202,6 @@ macro(tovarn_visible_settings definition)
             "    .runtime_log = ${tovarn_runtime_log},\n"
             "    .runtime_log_limit = ${TOVARN_RUNTIME_LOG_LIMIT_BYTES}u,\n"
             "    .run = &visible_run,\n"
-            "    .launch = &release_settings,\n"
             "};\n")
         tovarn_settings_member(visible &visible_settings)
     endif()

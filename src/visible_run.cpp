@@ -26,7 +26,7 @@ struct Kept {
     bool log_opened = false;            // tried once, at the runtime's first start
     std::string tail;                  // the tail of the report being written
     std::optional<std::string> report;  // what the failure box shows, once a report is done
-    std::optional<LaunchPlan> plan;     // the runtime's, once it is about to start
+    const LaunchPlan* plan = nullptr;   // the runtime's, from its first start on
     std::u16string failure_line;        // the box's line about the operation that failed
     bool failure_dialog = false;
     std::string unreadable_lines;       // for the log, after the first start's mark
@@ -83,7 +83,7 @@ FailureReason reason_of(const Failure& failure, const NativePath* path)
 void operation_failed(std::string_view message, const Failure& failure)
 {
     if (!kept().failure_dialog) return;
-    const NativePath* path = kept().plan ? &failure_subject(*kept().plan, failure) : nullptr;
+    const NativePath* path = kept().plan != nullptr ? &failure_subject(*kept().plan, failure) : nullptr;
     std::optional<std::u16string_view> shown_path;
     if (path != nullptr) shown_path = path->units;
     kept().failure_line = failure_line(message, shown_path, reason_of(failure, path));
@@ -108,27 +108,10 @@ void runtime_absent(const VisibleSettings& settings)
                            settings.runtime_missing_text_right_to_left);
 }
 
-// The runtime's paths as its plan has them, for the failure box to name: planned again from
-// the launcher's path and the release's settings, without what only the command line needs.
-// Now, while a failure of its own is still an ordinary one; once a start has failed, its
-// report must not be interrupted.
-void keep_runtime_plan(const VisibleSettings& settings, const NativePath& executable_path)
+HANDLE runtime_starts(const VisibleSettings& settings, const NativePath& executable_path,
+                      const LaunchPlan& plan)
 {
-    if (!settings.failure_dialog || settings.launch == nullptr || kept().plan) return;
-    LaunchSettings paths_only = *settings.launch;
-    paths_only.runtime_options = {};
-    paths_only.user_options_files = {};
-    paths_only.forwarded_arguments = nullptr;
-    PlanOutcome outcome = plan_launch(
-        executable_path,
-        {.exists = [](const NativePath&) { return true; }, .variable = environment_variable},
-        paths_only);
-    if (auto* ready = std::get_if<Ready>(&outcome)) kept().plan = std::move(ready->plan);
-}
-
-HANDLE runtime_starts(const VisibleSettings& settings, const NativePath& executable_path)
-{
-    keep_runtime_plan(settings, executable_path);
+    kept().plan = &plan;
     if (settings.runtime_log.empty()) return nullptr;
     // Opened, and set aside when too large, once for the launcher: a restart appends to the
     // same file, and a log that could not be had stays the null device for every run.
