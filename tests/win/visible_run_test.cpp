@@ -952,6 +952,7 @@ TEST_F(VisibleRunSeam, TheFailureBoxSaysWhatFailedAndThePathItConcerns)
         bool working_folder;
         std::u16string line;
         DWORD module_path_error = 0;
+        std::u16string_view program_file_name = windowed_program_file_name;
     };
     const Case cases[] = {
         {"not a program: its path in the system's text", {.refusal = ERROR_BAD_EXE_FORMAT}, false, false,
@@ -965,6 +966,10 @@ TEST_F(VisibleRunSeam, TheFailureBoxSaysWhatFailedAndThePathItConcerns)
         {"any other error with a working folder", {.refusal = ERROR_ACCESS_DENIED}, false, true,
          expected_line(spawn, program, ERROR_ACCESS_DENIED)},
         {"the wait", {.starts = true}, true, false, expected_line(wait, program, ERROR_INVALID_HANDLE)},
+        // Refused before the system is asked: the launcher's own text, the path beside it.
+        {"a batch file", {}, false, false,
+         std::u16string(spawn) + u" (" + top_ + u"\\jre\\bin\\javaw.bat): batch files are not started by the launcher",
+         0, u"javaw.bat"},
         // Before the plan, no path is known.
         {"the launcher's own path", {}, false, false,
          u"Nie udało się pobrać ścieżki pliku wykonywalnego: " +
@@ -976,6 +981,7 @@ TEST_F(VisibleRunSeam, TheFailureBoxSaysWhatFailedAndThePathItConcerns)
         creation_outcome = c.creation;
         module_path_error = c.module_path_error;
         const LaunchSettings launch{.working_folder = c.working_folder ? u"{app}\\Praca" : u"",
+                                    .program_file_name = c.program_file_name,
                                     .visible = &failure_box};
         scope_.screen_ = {};
         std::optional<ScopedCall<decltype(system_calls.WaitForSingleObject)>> wait_call;
@@ -989,7 +995,7 @@ TEST_F(VisibleRunSeam, TheFailureBoxSaysWhatFailedAndThePathItConcerns)
 
     // With short paths, the program the runtime was started as: in a folder that the runtime
     // cannot read (a ; in its name, whatever the code page), the folder's short form.
-    const std::u16string unreadable = top_ + u"\Zolw;App";
+    const std::u16string unreadable = top_ + u"\\Zolw;App";
     ASSERT_TRUE(CreateDirectoryW(wide(unreadable), nullptr));
     const std::optional<NativePath> short_folder = short_path_form(NativePath{unreadable});
     ASSERT_TRUE(short_folder.has_value());
