@@ -65,11 +65,13 @@ void keep_report(const HeaderFields& header, BacktraceMode mode)
 }
 
 // Why an operation failed, in the system's words: its text for the error, naming the path
-// where the text has a place for it, or the failure's own text.
+// where the text has a place for it, or the failure's own fixed text. The other forms, which
+// no operation of the launcher fails with, give none.
 FailureReason reason_of(const Failure& failure, const NativePath* path)
 {
+    if (const auto* fixed = std::get_if<FixedMessageFailure>(&failure.form)) return {utf8_to_utf16_lossy(fixed->text)};
     const auto* system = std::get_if<SystemError>(&failure.form);
-    if (system == nullptr) return {utf8_to_utf16_lossy(error_text(failure))};
+    if (system == nullptr) return {};
     if (path != nullptr) {
         if (std::optional<std::u16string> named = system_message_with_path(system->code, path->units)) {
             return {std::move(*named), true};
