@@ -20,7 +20,8 @@
 namespace tovarn {
 namespace {
 
-// One run per process: what it has kept since it began.
+// One run per process: what it has kept since it began. The run's end leaves it as it was
+// before the run.
 struct Kept {
     UniqueFileHandle log;
     bool log_opened = false;            // tried once, at the runtime's first start
@@ -98,7 +99,6 @@ void begin(const VisibleSettings& settings)
     // Before user32 is loaded for a box and the symbol library for a backtrace: whatever
     // they load in turn comes from the system folder too.
     (void)narrow_dll_search();
-    kept() = Kept{};
     kept().failure_dialog = settings.failure_dialog;
     report_tap = &tap;
 }
