@@ -54,6 +54,11 @@ struct VisibleSettings {
 
     // The code that does it: visible_run, which the generated settings name.
     const VisibleRun* run = nullptr;
+
+    // For a release that gives the runtime short paths: where the plan notes a path that the
+    // runtime gets as it is although it may not read it, for the log to name
+    // (note_unreadable_path); none in any other, whose image then holds none of that code.
+    void (*unreadable_path)(const NativePath& path) = nullptr;
 };
 
 // The class whose main method the runtime runs when the release names no other.

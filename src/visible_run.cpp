@@ -125,7 +125,7 @@ HANDLE runtime_starts(const VisibleSettings& settings, const NativePath& executa
     }
     if (!kept().log) return nullptr;
     mark_runtime_start(kept().log.get());
-    append_to_log(kept().log.get(), std::exchange(kept().unreadable_lines, {}));
+    if (!kept().unreadable_lines.empty()) append_to_log(kept().log.get(), std::exchange(kept().unreadable_lines, {}));
     return kept().log.get();
 }
 
@@ -149,15 +149,14 @@ void end(const VisibleSettings& settings)
     }
 }
 
-void unreadable_path(const NativePath& path)
+}  // namespace
+
+const VisibleRun visible_run{begin, runtime_absent, runtime_starts, end, runtime_ended};
+
+void note_unreadable_path(const NativePath& path)
 {
     kept().unreadable_lines += unreadable_path_line(path);
 }
-
-}  // namespace
-
-const VisibleRun visible_run{begin, runtime_absent, runtime_starts, end, runtime_ended,
-                             unreadable_path};
 
 const NativePath& failure_subject(const LaunchPlan& plan, const Failure& failure)
 {

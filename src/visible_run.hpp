@@ -39,12 +39,14 @@ struct VisibleRun {
     // the log, when it is open, gets a line that says so. (Last, so that the members above
     // keep their places in every image, the default one's included.)
     void (*runtime_ended)(const VisibleSettings& settings, std::uint32_t exit_code, RunFollowUp follow_up);
-    // A path that the runtime gets as it is although it may not read it (readable_path.hpp):
-    // the log, when the release keeps one, names it in a line after the first start's mark.
-    void (*unreadable_path)(const NativePath& path);
 };
 
 extern const VisibleRun visible_run;
+
+// A path that the runtime gets as it is although it may not read it (readable_path.hpp): the
+// log, when the release keeps one, names it in a line after the first start's mark. Only the
+// settings of a release with short paths name it (VisibleSettings::unreadable_path).
+void note_unreadable_path(const NativePath& path);
 
 // The path that a failed start or wait of the runtime concerns: the runtime's program, or the
 // folder it was to start in when the system finds a folder name invalid (as for a folder
