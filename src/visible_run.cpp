@@ -26,7 +26,7 @@ struct Kept {
     UniqueFileHandle log;
     bool log_opened = false;            // tried once, at the runtime's first start
     std::string tail;                  // the tail of the report being written
-    std::optional<std::string> report;  // what the failure box shows, once a report is done
+    std::string report;                 // what the failure box shows, once a report is done
     const LaunchPlan* plan = nullptr;   // the runtime's, from its first start on
     std::u16string failure_line;        // the box's line about the operation that failed
     bool failure_dialog = false;
@@ -139,12 +139,13 @@ void end(const VisibleSettings& settings)
 {
     report_tap = nullptr;
     kept().log.reset();
-    std::optional<std::string> report = std::move(kept().report);
+    const std::string report = std::move(kept().report);
     const std::u16string line = std::move(kept().failure_line);
     kept() = Kept{};
-    if (report) {
+    // A report is never empty: its header is always there.
+    if (!report.empty()) {
         (void)show_message_box(settings.product_name,
-                               failure_notice_text(settings.failure_text, line, *report),
+                               failure_notice_text(settings.failure_text, line, report),
                                settings.failure_text_right_to_left);
     }
 }
