@@ -125,7 +125,10 @@ HANDLE runtime_starts(const VisibleSettings& settings, const NativePath& executa
     }
     if (!kept().log) return nullptr;
     mark_runtime_start(kept().log.get());
-    if (!kept().unreadable_lines.empty()) append_to_log(kept().log.get(), std::exchange(kept().unreadable_lines, {}));
+    if (!kept().unreadable_lines.empty()) {
+        append_to_log(kept().log.get(), kept().unreadable_lines);
+        kept().unreadable_lines.clear();
+    }
     return kept().log.get();
 }
 
