@@ -7,7 +7,6 @@
 
 #include "base/unicode.hpp"
 #include "failure_notice.hpp"
-#include "launch_plan.hpp"
 #include "platform/dll_search.hpp"
 #include "platform/environment_variable.hpp"
 #include "platform/message_box.hpp"
