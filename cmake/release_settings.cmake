@@ -191,6 +191,11 @@ macro(tovarn_visible_settings definition)
         if(TOVARN_RUNTIME_MISSING_TEXT_RIGHT_TO_LEFT)
             set(tovarn_missing_right_to_left true)
         endif()
+        # The paths that the runtime gets as they are, for the log: only short paths note any.
+        set(tovarn_unreadable_path "")
+        if(TOVARN_SHORT_PATHS)
+            set(tovarn_unreadable_path "    .unreadable_path = &note_unreadable_path,\n")
+        endif()
         string(CONCAT ${definition}
             "\nconstexpr VisibleSettings visible_settings{\n"
             "    .product_name = ${tovarn_product_name},\n"
@@ -202,7 +207,7 @@ macro(tovarn_visible_settings definition)
             "    .runtime_log = ${tovarn_runtime_log},\n"
             "    .runtime_log_limit = ${TOVARN_RUNTIME_LOG_LIMIT_BYTES}u,\n"
             "    .run = &visible_run,\n"
-            "    .launch = &release_settings,\n"
+            "${tovarn_unreadable_path}"
             "};\n")
         tovarn_settings_member(visible &visible_settings)
     endif()

@@ -23,8 +23,6 @@ using ArgumentSource = std::vector<std::u16string> (*)();
 // Portable code never looks into it.
 struct VisibleRun;
 
-struct LaunchSettings;
-
 // The size above which the runtime's log is set aside at start when the release names no
 // other: 10 MiB.
 inline constexpr std::uint64_t default_runtime_log_limit = 10u << 20;
@@ -57,9 +55,10 @@ struct VisibleSettings {
     // The code that does it: visible_run, which the generated settings name.
     const VisibleRun* run = nullptr;
 
-    // The release's settings, for the failure box to name the runtime's paths as the launch
-    // plan has them; none: it names none.
-    const LaunchSettings* launch = nullptr;
+    // For a release that gives the runtime short paths: where the plan notes a path that the
+    // runtime gets as it is although it may not read it, for the log to name
+    // (note_unreadable_path); none in any other, whose image then holds none of that code.
+    void (*unreadable_path)(const NativePath& path) = nullptr;
 };
 
 // The class whose main method the runtime runs when the release names no other.

@@ -17,7 +17,9 @@ PlanOutcome plan_with_readable_paths(const NativePath& executable_path, const Pl
 {
     const ReadablePathQueries readable{ansi_represents_exactly, short_path_form, path_exists};
     auto note_unreadable = [&settings](const NativePath& path) {
-        if (settings.visible != nullptr) settings.visible->run->unreadable_path(path);
+        if (settings.visible != nullptr && settings.visible->unreadable_path != nullptr) {
+            settings.visible->unreadable_path(path);
+        }
     };
 
     // The plan, and with it the existence test, works from this path; the log, which the

@@ -96,7 +96,7 @@ std::uint32_t run_sequence(ExecutableLocator locate, ExistenceTest exists,
         const std::uint64_t started = restarts != nullptr ? restarts->clock_ms() : 0;
         // The log, when the release keeps one, is opened before the first start and marked
         // before each; it stays open until the run's end, so that a fatal report reaches it.
-        ChildProcess child = start_child(plan, visible.runtime_starts(*executable_path),
+        ChildProcess child = start_child(plan, visible.runtime_starts(*executable_path, plan),
                                          settings.limit_command_line);
         const std::uint32_t exit_code = wait_for_end(child);
         // A console that is being closed ends the restarts, whatever the runtime asks.

@@ -7,7 +7,6 @@
 
 #include "base/unicode.hpp"
 #include "failure_notice.hpp"
-#include "launch_plan.hpp"
 #include "platform/dll_search.hpp"
 #include "platform/environment_variable.hpp"
 #include "platform/message_box.hpp"
@@ -20,13 +19,14 @@
 namespace tovarn {
 namespace {
 
-// One run per process: what it has kept since it began.
+// One run per process: what it has kept since it began. The run's end leaves it as it was
+// before the run.
 struct Kept {
     UniqueFileHandle log;
     bool log_opened = false;            // tried once, at the runtime's first start
     std::string tail;                  // the tail of the report being written
-    std::optional<std::string> report;  // what the failure box shows, once a report is done
-    std::optional<LaunchPlan> plan;     // the runtime's, once it is about to start
+    std::string report;                 // what the failure box shows, once a report is done
+    const LaunchPlan* plan = nullptr;   // the runtime's, from its first start on
     std::u16string failure_line;        // the box's line about the operation that failed
     bool failure_dialog = false;
     std::string unreadable_lines;       // for the log, after the first start's mark
@@ -65,11 +65,13 @@ void keep_report(const HeaderFields& header, BacktraceMode mode)
 }
 
 // Why an operation failed, in the system's words: its text for the error, naming the path
-// where the text has a place for it, or the failure's own text.
+// where the text has a place for it, or the failure's own fixed text. The other forms, which
+// no operation of the launcher fails with, give none.
 FailureReason reason_of(const Failure& failure, const NativePath* path)
 {
+    if (const auto* fixed = std::get_if<FixedMessageFailure>(&failure.form)) return {utf8_to_utf16_lossy(fixed->text)};
     const auto* system = std::get_if<SystemError>(&failure.form);
-    if (system == nullptr) return {utf8_to_utf16_lossy(error_text(failure))};
+    if (system == nullptr) return {};
     if (path != nullptr) {
         if (std::optional<std::u16string> named = system_message_with_path(system->code, path->units)) {
             return {std::move(*named), true};
@@ -83,7 +85,7 @@ FailureReason reason_of(const Failure& failure, const NativePath* path)
 void operation_failed(std::string_view message, const Failure& failure)
 {
     if (!kept().failure_dialog) return;
-    const NativePath* path = kept().plan ? &failure_subject(*kept().plan, failure) : nullptr;
+    const NativePath* path = kept().plan != nullptr ? &failure_subject(*kept().plan, failure) : nullptr;
     std::optional<std::u16string_view> shown_path;
     if (path != nullptr) shown_path = path->units;
     kept().failure_line = failure_line(message, shown_path, reason_of(failure, path));
@@ -96,7 +98,6 @@ void begin(const VisibleSettings& settings)
     // Before user32 is loaded for a box and the symbol library for a backtrace: whatever
     // they load in turn comes from the system folder too.
     (void)narrow_dll_search();
-    kept() = Kept{};
     kept().failure_dialog = settings.failure_dialog;
     report_tap = &tap;
 }
@@ -108,27 +109,10 @@ void runtime_absent(const VisibleSettings& settings)
                            settings.runtime_missing_text_right_to_left);
 }
 
-// The runtime's paths as its plan has them, for the failure box to name: planned again from
-// the launcher's path and the release's settings, without what only the command line needs.
-// Now, while a failure of its own is still an ordinary one; once a start has failed, its
-// report must not be interrupted.
-void keep_runtime_plan(const VisibleSettings& settings, const NativePath& executable_path)
+HANDLE runtime_starts(const VisibleSettings& settings, const NativePath& executable_path,
+                      const LaunchPlan& plan)
 {
-    if (!settings.failure_dialog || settings.launch == nullptr || kept().plan) return;
-    LaunchSettings paths_only = *settings.launch;
-    paths_only.runtime_options = {};
-    paths_only.user_options_files = {};
-    paths_only.forwarded_arguments = nullptr;
-    PlanOutcome outcome = plan_launch(
-        executable_path,
-        {.exists = [](const NativePath&) { return true; }, .variable = environment_variable},
-        paths_only);
-    if (auto* ready = std::get_if<Ready>(&outcome)) kept().plan = std::move(ready->plan);
-}
-
-HANDLE runtime_starts(const VisibleSettings& settings, const NativePath& executable_path)
-{
-    keep_runtime_plan(settings, executable_path);
+    kept().plan = &plan;
     if (settings.runtime_log.empty()) return nullptr;
     // Opened, and set aside when too large, once for the launcher: a restart appends to the
     // same file, and a log that could not be had stays the null device for every run.
@@ -140,7 +124,10 @@ HANDLE runtime_starts(const VisibleSettings& settings, const NativePath& executa
     }
     if (!kept().log) return nullptr;
     mark_runtime_start(kept().log.get());
-    append_to_log(kept().log.get(), std::exchange(kept().unreadable_lines, {}));
+    if (!kept().unreadable_lines.empty()) {
+        append_to_log(kept().log.get(), kept().unreadable_lines);
+        kept().unreadable_lines.clear();
+    }
     return kept().log.get();
 }
 
@@ -154,25 +141,25 @@ void end(const VisibleSettings& settings)
 {
     report_tap = nullptr;
     kept().log.reset();
-    std::optional<std::string> report = std::move(kept().report);
+    const std::string report = std::move(kept().report);
     const std::u16string line = std::move(kept().failure_line);
     kept() = Kept{};
-    if (report) {
+    // A report is never empty: its header is always there.
+    if (!report.empty()) {
         (void)show_message_box(settings.product_name,
-                               failure_notice_text(settings.failure_text, line, *report),
+                               failure_notice_text(settings.failure_text, line, report),
                                settings.failure_text_right_to_left);
     }
 }
 
-void unreadable_path(const NativePath& path)
+}  // namespace
+
+const VisibleRun visible_run{begin, runtime_absent, runtime_starts, end, runtime_ended};
+
+void note_unreadable_path(const NativePath& path)
 {
     kept().unreadable_lines += unreadable_path_line(path);
 }
-
-}  // namespace
-
-const VisibleRun visible_run{begin, runtime_absent, runtime_starts, end, runtime_ended,
-                             unreadable_path};
 
 const NativePath& failure_subject(const LaunchPlan& plan, const Failure& failure)
 {

@@ -24,11 +24,14 @@ struct VisibleRun {
     void (*begin)(const VisibleSettings& settings);
     // The runtime is absent: the runtime-missing box, when the release has a text for it.
     void (*runtime_absent)(const VisibleSettings& settings);
-    // The runtime is about to start, the first time or again: the runtime's log, when the
-    // release keeps one, is opened for the launcher at `executable_path` the first time (and
-    // kept until the run ends), and marked with a line for this start each time. Gives the
-    // handle for the runtime's output streams, or NULL: they go to the null device.
-    HANDLE (*runtime_starts)(const VisibleSettings& settings, const NativePath& executable_path);
+    // The runtime is about to start from `plan`, the first time or again: the failure box
+    // names the plan's paths from here on (the plan outlives every start), and the runtime's
+    // log, when the release keeps one, is opened for the launcher at `executable_path` the
+    // first time (and kept until the run ends), and marked with a line for this start each
+    // time. Gives the handle for the runtime's output streams, or NULL: they go to the null
+    // device.
+    HANDLE (*runtime_starts)(const VisibleSettings& settings, const NativePath& executable_path,
+                             const LaunchPlan& plan);
     // The run has ended or unwound, everything it held released: the log is closed, and a
     // fatal report that was kept is shown in the failure box.
     void (*end)(const VisibleSettings& settings);
@@ -36,12 +39,14 @@ struct VisibleRun {
     // the log, when it is open, gets a line that says so. (Last, so that the members above
     // keep their places in every image, the default one's included.)
     void (*runtime_ended)(const VisibleSettings& settings, std::uint32_t exit_code, RunFollowUp follow_up);
-    // A path that the runtime gets as it is although it may not read it (readable_path.hpp):
-    // the log, when the release keeps one, names it in a line after the first start's mark.
-    void (*unreadable_path)(const NativePath& path);
 };
 
 extern const VisibleRun visible_run;
+
+// A path that the runtime gets as it is although it may not read it (readable_path.hpp): the
+// log, when the release keeps one, names it in a line after the first start's mark. Only the
+// settings of a release with short paths name it (VisibleSettings::unreadable_path).
+void note_unreadable_path(const NativePath& path);
 
 // The path that a failed start or wait of the runtime concerns: the runtime's program, or the
 // folder it was to start in when the system finds a folder name invalid (as for a folder
@@ -75,10 +80,10 @@ public:
     }
 
     // Before each start of the runtime: the log's handle for it, or NULL.
-    [[nodiscard]] HANDLE runtime_starts(const NativePath& executable_path) const
+    [[nodiscard]] HANDLE runtime_starts(const NativePath& executable_path, const LaunchPlan& plan) const
     {
         if (settings_ == nullptr) return nullptr;
-        return settings_->run->runtime_starts(*settings_, executable_path);
+        return settings_->run->runtime_starts(*settings_, executable_path, plan);
     }
 
 private:

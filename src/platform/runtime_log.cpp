@@ -163,38 +163,32 @@ bool is_at(const LogPlace& place, HANDLE file, std::size_t length)
     return same_name(final_name_of(long_form, root), actual);
 }
 
-std::optional<BY_HANDLE_FILE_INFORMATION> information_of(HANDLE file)
-{
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!system_calls.GetFileInformationByHandle(file, &information)) return std::nullopt;
-    return information;
-}
-
 // A folder, where the log's path says it is.
 bool is_folder_at(const LogPlace& place, HANDLE folder, std::size_t length)
 {
-    const std::optional<BY_HANDLE_FILE_INFORMATION> information = information_of(folder);
-    return information && (information->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-           is_at(place, folder, length);
+    BY_HANDLE_FILE_INFORMATION information{};
+    return system_calls.GetFileInformationByHandle(folder, &information) &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && is_at(place, folder, length);
 }
 
 // The log's own file: a regular disk file (not a folder, not a reparse point of any kind),
 // with no other name (a hard link would make it another file's), where the log's path says.
 bool is_the_log(const LogPlace& place, HANDLE file)
 {
-    const std::optional<BY_HANDLE_FILE_INFORMATION> information = information_of(file);
-    return information &&
-           (information->dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-           information->nNumberOfLinks == 1 && place.functions.file_type(file) == FILE_TYPE_DISK &&
+    BY_HANDLE_FILE_INFORMATION information{};
+    return system_calls.GetFileInformationByHandle(file, &information) &&
+           (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+           information.nNumberOfLinks == 1 && place.functions.file_type(file) == FILE_TYPE_DISK &&
            is_at(place, file, place.path.size());
 }
 
 bool same_file(HANDLE one, HANDLE other)
 {
-    const std::optional<BY_HANDLE_FILE_INFORMATION> a = information_of(one);
-    const std::optional<BY_HANDLE_FILE_INFORMATION> b = information_of(other);
-    return a && b && a->dwVolumeSerialNumber == b->dwVolumeSerialNumber && a->nFileIndexHigh == b->nFileIndexHigh &&
-           a->nFileIndexLow == b->nFileIndexLow;
+    BY_HANDLE_FILE_INFORMATION a{};
+    BY_HANDLE_FILE_INFORMATION b{};
+    return system_calls.GetFileInformationByHandle(one, &a) && system_calls.GetFileInformationByHandle(other, &b) &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
 }
 
 enum class LastComponent {

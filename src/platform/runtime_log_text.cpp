@@ -154,13 +154,17 @@ std::optional<std::u16string> verbatim_name_of(std::u16string_view path)
 {
     const std::optional<PathPrefix> prefix = parse_prefix(path);
     if (!prefix) return std::nullopt;
-    std::u16string root;
+    // The root's own units, and what the verbatim form puts before them.
+    std::u16string_view own = path.substr(0, prefix->length);
+    std::u16string_view before;
     switch (prefix->kind) {
-    case PathPrefixKind::Drive: root = u"\\\\?\\"; root += path.substr(0, prefix->length); break;
-    case PathPrefixKind::Unc: root = u"\\\\?\\UNC"; root += path.substr(1, prefix->length - 1); break;
+    case PathPrefixKind::Drive: before = u"\\\\?\\"; break;
+    case PathPrefixKind::Unc: before = u"\\\\?\\UNC"; own.remove_prefix(1); break;
     case PathPrefixKind::Device: return std::nullopt;
-    default: root = path.substr(0, prefix->length); break;  // verbatim already
+    default: break;  // verbatim already
     }
+    std::u16string root(before);
+    root += own;
     return final_name_of(path, root);
 }
 

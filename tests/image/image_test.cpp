@@ -440,15 +440,14 @@ TEST_F(VersionBlock, TranslationIsLanguageNeutralUtf16) {
 // launcher and carries the configured builds' budget with it: a configured build's image
 // without its resource section may be up to 8 KiB larger, whatever its icon.
 // A release that shows message boxes or keeps the runtime's log holds their code besides:
-// 16 KiB more, as measured (the boxes and the log alone: 98,816 bytes without the resource
-// section, against the default's 76,800, once the failure box named what failed in plain
-// words and the log checked where its file is, made its folders private and said how each run
-// ended; 84,992 before; the configured build, with every input, took 100,864). Short paths
-// take 4 KiB more, as measured (the configured build: 104,960 with them, 100,864 without).
+// 14 KiB more, as measured (the configured build without short paths: 98,816 bytes without
+// the resource section, against the default's 76,800, 21.5 KiB more in all; the boxes and the
+// log alone: 95,232). Short paths take 3 KiB more, as measured (the configured build: 101,888
+// with them, 98,816 without).
 constexpr std::size_t default_without_resources = 76'800;
 constexpr std::size_t configured_allowance = 8 * 1024;
-constexpr std::size_t visible_allowance = 16 * 1024;
-constexpr std::size_t short_paths_allowance = 4 * 1024;
+constexpr std::size_t visible_allowance = 14 * 1024;
+constexpr std::size_t short_paths_allowance = 3 * 1024;
 constexpr std::size_t configured_without_resources_limit =
     default_without_resources + configured_allowance +
     (configured::visible ? visible_allowance : 0) +

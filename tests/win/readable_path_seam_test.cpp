@@ -321,7 +321,7 @@ TEST_F(ReadablePathRun, WithoutShortNamesTheLaunchGoesOnAsItIsAndTheLogNamesTheP
     const std::u16string document = top_ + u"\\应用 App\\notatki.txt";
     ASSERT_TRUE(make_file(document));
     const std::u16string log = top_ + u"\\logs\\runtime.log";
-    const VisibleSettings visible{.runtime_log = log, .run = &visible_run};
+    const VisibleSettings visible{.runtime_log = log, .run = &visible_run, .unreadable_path = note_unreadable_path};
     std::vector<std::u16string> given = {document};
     documents = &given;
     const LaunchSettings logged{.forwarded_arguments = forwarded_documents, .short_paths = true, .visible = &visible};

@@ -22,6 +22,7 @@
 #include <sddl.h>
 #include "platform/executable_path.hpp"
 #include "platform/message_box.hpp"
+#include "platform/readable_path_win32.hpp"
 #include "platform/runtime_log.hpp"
 #include "platform/runtime_log_text.hpp"
 #include "report/describe.hpp"
@@ -889,6 +890,17 @@ constexpr VisibleSettings failure_box{.product_name = u"Żółw Edytor",
                                       .failure_text = u"Zainstaluj ponownie z example.org.",
                                       .run = &visible_run};
 
+// The line as the system words it: its text for the code, with the path in place of %1
+// where it has one, or beside it.
+std::u16string expected_line(std::u16string_view what, const std::u16string& path, DWORD code)
+{
+    std::u16string text = utf8_to_utf16_lossy(system_message(static_cast<std::int32_t>(code)));
+    if (const std::size_t insert = text.find(u"%1"); insert != std::u16string::npos) {
+        return std::u16string(what) + u": " + text.replace(insert, 2, path);
+    }
+    return std::u16string(what) + u" (" + path + u"): " + text;
+}
+
 TEST_F(VisibleRunSeam, TheFailureBoxComesAfterTheReportAndStandardErrorStaysAsItIs)
 {
     const LaunchSettings plain{};
@@ -921,22 +933,10 @@ TEST_F(VisibleRunSeam, TheFailureBoxComesAfterTheReportAndStandardErrorStaysAsIt
         // The report was whole on standard error before the box came.
         EXPECT_EQ(box.reported_by_then, expected_report);
         EXPECT_EQ(box.title, u"Żółw Edytor");
-        // No settings of the launch: the line names no path.
         const std::u16string line =
-            u"Nie udało się uruchomić procesu Java: " + utf8_to_utf16_lossy(system_message(test_refusal));
+            expected_line(u"Nie udało się uruchomić procesu Java", top_ + u"\\jre\\bin\\javaw.exe", test_refusal);
         EXPECT_EQ(box.text, failure_notice_text(failure_box.failure_text, line, without_note(expected_report)));
     }
-}
-
-// The line as the system words it: its text for the code, with the path in place of %1
-// where it has one, or beside it.
-std::u16string expected_line(std::u16string_view what, const std::u16string& path, DWORD code)
-{
-    std::u16string text = utf8_to_utf16_lossy(system_message(static_cast<std::int32_t>(code)));
-    if (const std::size_t insert = text.find(u"%1"); insert != std::u16string::npos) {
-        return std::u16string(what) + u": " + text.replace(insert, 2, path);
-    }
-    return std::u16string(what) + u" (" + path + u"): " + text;
 }
 
 TEST_F(VisibleRunSeam, TheFailureBoxSaysWhatFailedAndThePathItConcerns)
@@ -952,6 +952,7 @@ TEST_F(VisibleRunSeam, TheFailureBoxSaysWhatFailedAndThePathItConcerns)
         bool working_folder;
         std::u16string line;
         DWORD module_path_error = 0;
+        std::u16string_view program_file_name = windowed_program_file_name;
     };
     const Case cases[] = {
         {"not a program: its path in the system's text", {.refusal = ERROR_BAD_EXE_FORMAT}, false, false,
@@ -965,6 +966,10 @@ TEST_F(VisibleRunSeam, TheFailureBoxSaysWhatFailedAndThePathItConcerns)
         {"any other error with a working folder", {.refusal = ERROR_ACCESS_DENIED}, false, true,
          expected_line(spawn, program, ERROR_ACCESS_DENIED)},
         {"the wait", {.starts = true}, true, false, expected_line(wait, program, ERROR_INVALID_HANDLE)},
+        // Refused before the system is asked: the launcher's own text, the path beside it.
+        {"a batch file", {}, false, false,
+         std::u16string(spawn) + u" (" + top_ + u"\\jre\\bin\\javaw.bat): batch files are not started by the launcher",
+         0, u"javaw.bat"},
         // Before the plan, no path is known.
         {"the launcher's own path", {}, false, false,
          u"Nie udało się pobrać ścieżki pliku wykonywalnego: " +
@@ -975,10 +980,9 @@ TEST_F(VisibleRunSeam, TheFailureBoxSaysWhatFailedAndThePathItConcerns)
         SCOPED_TRACE(c.what);
         creation_outcome = c.creation;
         module_path_error = c.module_path_error;
-        LaunchSettings launch{.working_folder = c.working_folder ? u"{app}\\Praca" : u""};
-        VisibleSettings box = failure_box;
-        box.launch = &launch;
-        launch.visible = &box;
+        const LaunchSettings launch{.working_folder = c.working_folder ? u"{app}\\Praca" : u"",
+                                    .program_file_name = c.program_file_name,
+                                    .visible = &failure_box};
         scope_.screen_ = {};
         std::optional<ScopedCall<decltype(system_calls.WaitForSingleObject)>> wait_call;
         if (c.wait_fails) wait_call.emplace(system_calls.WaitForSingleObject, failing_wait);
@@ -988,6 +992,26 @@ TEST_F(VisibleRunSeam, TheFailureBoxSaysWhatFailedAndThePathItConcerns)
         EXPECT_EQ(scope_.screen_.boxes.front().text,
                   failure_notice_text(failure_box.failure_text, c.line, without_note(report)));
     }
+
+    // With short paths, the program the runtime was started as: in a folder that the runtime
+    // cannot read (a ; in its name, whatever the code page), the folder's short form.
+    const std::u16string unreadable = top_ + u"\\Zolw;App";
+    ASSERT_TRUE(CreateDirectoryW(wide(unreadable), nullptr));
+    const std::optional<NativePath> short_folder = short_path_form(NativePath{unreadable});
+    ASSERT_TRUE(short_folder.has_value());
+    ASSERT_NE(short_folder->units, unreadable);
+    module_path_ = unreadable + u"\\Zolw.exe";
+    creation_outcome = {.refusal = ERROR_BAD_EXE_FORMAT};
+    module_path_error = 0;
+    scope_.screen_ = {};
+    EXPECT_EQ(run({.short_paths = true, .visible = &failure_box}), 101);
+    const std::string report = reports();
+    ASSERT_EQ(scope_.screen_.boxes.size(), 1u) << report;
+    EXPECT_EQ(scope_.screen_.boxes.front().text,
+              failure_notice_text(failure_box.failure_text,
+                                  expected_line(spawn, short_folder->units + u"\\jre\\bin\\javaw.exe",
+                                                ERROR_BAD_EXE_FORMAT),
+                                  without_note(report)));
 }
 
 TEST_F(VisibleRunSeam, EachBoxReadsAsItsTextDoes)
