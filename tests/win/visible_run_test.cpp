@@ -585,7 +585,7 @@ TEST_F(LogFiles, LinksThatWineCannotShowLeaveEveryOtherFileAsItIs)
     }
 
     // A junction above the log's folder, which is not there yet: nothing is made through it.
-    const Planted junction{folder_final, u"\\?\C:\ProgramData"};
+    const Planted junction{folder_final, u"\\\\?\\C:\\ProgramData"};
     planted = &junction;
     {
         const ScopedCall<decltype(system_calls.GetFileInformationByHandle)> information{
