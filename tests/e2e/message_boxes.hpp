@@ -82,6 +82,19 @@ inline std::optional<Box> wait_for_box(DWORD process_id, HANDLE process, DWORD b
     }
 }
 
+// Whether the window is, or becomes within the bound, the foreground window. A box is made
+// visible before it is activated, so a watcher that has just found it may still see the
+// desktop in the foreground for a moment.
+inline bool becomes_foreground(HWND window, DWORD bound_ms)
+{
+    const ULONGLONG deadline = GetTickCount64() + bound_ms;
+    while (GetForegroundWindow() != window) {
+        if (GetTickCount64() >= deadline || !IsWindow(window)) return false;
+        Sleep(1);
+    }
+    return true;
+}
+
 // Presses OK, as a click would.
 inline bool dismiss(const Box& box) { return PostMessageW(box.window, WM_COMMAND, IDOK, 0) != FALSE; }
 

@@ -114,7 +114,7 @@ struct Watched {
     Ended ended;
     std::optional<Box> box;
     bool ran_on_while_shown = false;  // the launcher had not ended while its box was up
-    bool in_foreground = false;       // the box was the foreground window
+    bool in_foreground = false;       // the box was, or became, the foreground window
 };
 
 Watched run_watching_boxes(const std::wstring& launcher, const Launch& launch, bool expect_box)
@@ -130,7 +130,7 @@ Watched run_watching_boxes(const std::wstring& launcher, const Launch& launch, b
             watched.box = boxes::wait_for_box(started.running.process_id, started.running.process.get(), box_bound_ms);
             if (watched.box) {
                 watched.ran_on_while_shown = !has_ended(started.running.process.get());
-                watched.in_foreground = GetForegroundWindow() == watched.box->window;
+                watched.in_foreground = boxes::becomes_foreground(watched.box->window, box_bound_ms);
                 boxes::dismiss(*watched.box);
             }
         } else if (boxes::showed_a_box_until_it_ended(started.running.process_id, started.running.process.get(),
