@@ -389,6 +389,21 @@ std::vector<std::wstring> with_control(std::vector<std::wstring> environment, st
     return environment;
 }
 
+// Runs the launcher of `app` with `environment`, whose log cannot be kept: the launch goes on
+// and ends as it would without a log, and the runtime's output goes to the null device.
+void expect_launch_without_log(const AppFolder& app, const std::vector<std::wstring>& environment)
+{
+    Launch launch;
+    launch.environment = with_control(environment, "tag=lost;script=write:2");
+    const Ended ended = run_to_end(app.launcher(), launch);
+    EXPECT_EQ(ended.exit_code, 0u) << how_it_ended(ended);
+    EXPECT_EQ(ended.report, "");
+    const std::optional<RuntimeRecord> record = read_record(app.record_path());
+    ASSERT_TRUE(record) << "the runtime did not start";
+    EXPECT_TRUE(names_null_device(record->stdout_handle)) << printable(record->stdout_handle);
+    EXPECT_TRUE(names_null_device(record->stderr_handle)) << printable(record->stderr_handle);
+}
+
 TEST_F(RuntimeLog, LogHoldsEveryByteOfBothStreamsInOrderAfterTheRunMarker)
 {
     const AppFolder app(under_root(L"Zolw"), with_runtime);
@@ -649,15 +664,7 @@ TEST_F(LogThroughAVariable, LogThatCannotBeKeptLeavesTheNullDeviceAndTheLaunchGo
         }
         if (c.value && *c.value == under_root(L"Taken")) make_folder(log_path(app, environment));
 
-        Launch launch;
-        launch.environment = with_control(environment, "tag=lost;script=write:2");
-        const Ended ended = run_to_end(app.launcher(), launch);
-        EXPECT_EQ(ended.exit_code, 0u) << how_it_ended(ended);
-        EXPECT_EQ(ended.report, "");
-        const std::optional<RuntimeRecord> record = read_record(app.record_path());
-        ASSERT_TRUE(record) << "the runtime did not start";
-        EXPECT_TRUE(names_null_device(record->stdout_handle)) << printable(record->stdout_handle);
-        EXPECT_TRUE(names_null_device(record->stderr_handle)) << printable(record->stderr_handle);
+        ASSERT_NO_FATAL_FAILURE(expect_launch_without_log(app, environment));
         if (!c.made.empty()) {
             EXPECT_FALSE(exists(c.made)) << printable(c.made);
         }
@@ -939,20 +946,14 @@ TEST_F(LogUnderAVariable, LinksAtTheLogsPlaceLeaveEveryOtherFileAsItIs)
         }
         const auto before = listing(outside);
 
-        Launch launch;
-        launch.environment = with_control(environment, "tag=lost;script=write:2");
-        const Ended ended = run_to_end(app.launcher(), launch);
-        EXPECT_EQ(ended.exit_code, 0u) << how_it_ended(ended);
-        EXPECT_EQ(ended.report, "");
-        const std::optional<RuntimeRecord> record = read_record(app.record_path());
-        ASSERT_TRUE(record) << "the runtime did not start";
-        EXPECT_TRUE(names_null_device(record->stdout_handle)) << printable(record->stdout_handle);
-        EXPECT_TRUE(names_null_device(record->stderr_handle)) << printable(record->stderr_handle);
+        ASSERT_NO_FATAL_FAILURE(expect_launch_without_log(app, environment));
         // Every file there as it was, byte for byte, none set aside as .1, none made.
         const auto after = listing(outside);
         EXPECT_EQ(after, before);
         for (const auto& [name, bytes] : after) {
-            if (!name.ends_with(L"\\")) EXPECT_EQ(bytes, victim_bytes) << printable(name);
+            if (!name.ends_with(L"\\")) {
+                EXPECT_EQ(bytes, victim_bytes) << printable(name);
+            }
         }
         EXPECT_FALSE(exists(log + L".1"));
         if (!link.empty()) remove_symbolic_link(link, to_folder);

@@ -39,6 +39,7 @@ UPGRADE_CODE = "{6B1E4F1A-3C8D-4C51-9D3E-2F6A1B7C8D90}"
 MAIN_CLASS = "qv.molvex.qv.zavodesktop.Launcher"
 FILE_TYPE = (".zolw", "Dokument Żółwia")
 PROG_ID = "Zolw.zolw"
+CLASSES = "Software\\Classes\\"
 # msiexec's status 1603 (a fatal error: here the refused downgrade), as Wine's exit codes
 # reach a Unix parent: modulo 256.
 REFUSED_STATUS = 1603 % 256
@@ -382,6 +383,22 @@ def check_signing(work, build, msis):
           outcome.returncode != 0 and "MISMATCH" in outcome.stdout, outcome.stdout)
 
 
+def check_registration(hive_name, hive, windows_folder):
+    """The file type and the install folder, as the package registers them in one hive for
+    the launcher installed in windows_folder."""
+    launcher = f"{windows_folder}\\Zolw.exe"
+    expected = {
+        CLASSES + FILE_TYPE[0]: {"": PROG_ID},
+        CLASSES + PROG_ID: {"": FILE_TYPE[1]},
+        CLASSES + PROG_ID + "\\DefaultIcon": {"": f'"{launcher}",0'},
+        CLASSES + PROG_ID + "\\shell\\open\\command": {"": f'"{launcher}" "%1"'},
+        f"Software\\{COMPANY}\\{FOLDER}": {"InstallFolder": windows_folder + "\\"},
+    }
+    for key, values in expected.items():
+        got = hive.get(key, {})
+        check(f"{hive_name}\\{key} holds {values}", all(got.get(n) == v for n, v in values.items()), f"got {got}")
+
+
 def check_machine(prefix, work, msis, launchers, runtime, libs, demo=False):
     machine1 = msis["1.0.0"][0]
     before = prefix.snapshot()
@@ -395,18 +412,7 @@ def check_machine(prefix, work, msis, launchers, runtime, libs, demo=False):
 
     prefix.stop()
     hklm = read_registry(prefix.path / "system.reg")
-    classes = "Software\\Classes\\"
-    launcher = f"{windows_folder}\\Zolw.exe"
-    expected = {
-        classes + FILE_TYPE[0]: {"": PROG_ID},
-        classes + PROG_ID: {"": FILE_TYPE[1]},
-        classes + PROG_ID + "\\DefaultIcon": {"": f'"{launcher}",0'},
-        classes + PROG_ID + "\\shell\\open\\command": {"": f'"{launcher}" "%1"'},
-        f"Software\\{COMPANY}\\{FOLDER}": {"InstallFolder": windows_folder + "\\"},
-    }
-    for key, values in expected.items():
-        got = hklm.get(key, {})
-        check(f"HKLM\\{key} holds {values}", all(got.get(n) == v for n, v in values.items()), f"got {got}")
+    check_registration("HKLM", hklm, windows_folder)
     product_code = property_value(machine1, "ProductCode")
     entry = hklm.get(f"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{product_code}", {})
     size = str(sum(os.path.getsize(f) for f in folder.rglob("*") if f.is_file()) // 1024 + 1)
@@ -490,19 +496,8 @@ def check_user(prefix, msis, launchers, runtime, libs):
     prefix.stop()
     hkcu = read_registry(prefix.path / "user.reg")
     hklm = read_registry(prefix.path / "system.reg")
-    launcher = f"{windows_folder}\\Zolw.exe"
-    classes = "Software\\Classes\\"
-    expected = {
-        classes + FILE_TYPE[0]: {"": PROG_ID},
-        classes + PROG_ID: {"": FILE_TYPE[1]},
-        classes + PROG_ID + "\\DefaultIcon": {"": f'"{launcher}",0'},
-        classes + PROG_ID + "\\shell\\open\\command": {"": f'"{launcher}" "%1"'},
-        f"Software\\{COMPANY}\\{FOLDER}": {"InstallFolder": windows_folder + "\\"},
-    }
-    for key, values in expected.items():
-        got = hkcu.get(key, {})
-        check(f"HKCU\\{key} holds {values}", all(got.get(n) == v for n, v in values.items()), f"got {got}")
-    check("the machine's registry gets no file type", classes + FILE_TYPE[0] not in hklm)
+    check_registration("HKCU", hkcu, windows_folder)
+    check("the machine's registry gets no file type", CLASSES + FILE_TYPE[0] not in hklm)
     status = prefix.msiexec("/x", property_value(user1, "ProductCode"))
     check("a plain uninstall by product code succeeds", status == 0, f"status {status}")
     found = differences(before, prefix.snapshot())

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/system_calls.hpp"
@@ -29,5 +32,27 @@ private:
 
 template <class Call, class Replacement>
 ScopedCall(Call&, Replacement) -> ScopedCall<Call>;
+
+// What a replaced GetModuleFileNameW gives for `path`: the path and its length, or, when
+// the path and its terminator do not fit, ERROR_INSUFFICIENT_BUFFER and the buffer's size.
+inline DWORD report_module_path(std::u16string_view path, LPWSTR buffer, DWORD size)
+{
+    if (path.size() >= size) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    std::copy(path.begin(), path.end(), reinterpret_cast<char16_t*>(buffer));
+    buffer[path.size()] = L'\0';
+    return static_cast<DWORD>(path.size());
+}
+
+// The command interpreter of the system folder: a real program that every host starts, for
+// the tests whose launch needs a real child.
+inline std::wstring command_interpreter()
+{
+    wchar_t folder[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
+    return std::wstring(folder, n) + L"\\cmd.exe";
+}
 
 }  // namespace tovarn::testing

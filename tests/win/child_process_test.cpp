@@ -448,17 +448,11 @@ TEST_F(Creation, BatchFileIsRefusedBeforeAnythingIsOpened)
 }
 
 // The real thing: a child that Wine can start, whose exit code comes back unchanged.
-std::u16string command_interpreter()
-{
-    wchar_t folder[MAX_PATH];
-    UINT n = GetSystemDirectoryW(folder, MAX_PATH);
-    return std::u16string(from_wide(folder, n)) + u"\\cmd.exe";
-}
-
 LaunchPlan interpreter_plan(std::vector<std::u16string> arguments)
 {
+    const std::wstring interpreter = testing::command_interpreter();
     LaunchPlan plan;
-    plan.program = NativePath{command_interpreter()};
+    plan.program = NativePath{std::u16string(from_wide(interpreter.data(), interpreter.size()))};
     plan.arguments = std::move(arguments);
     plan.environment_overrides = {{u"JAVA_HOME", u"C:\\nowhere"}};
     return plan;

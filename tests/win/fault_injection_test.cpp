@@ -26,6 +26,7 @@ namespace tovarn {
 namespace {
 
 using testing::ScopedCall;
+using testing::command_interpreter;
 
 enum class Fault {
     ModuleFileName,      // GetModuleFileNameW returns 0
@@ -130,13 +131,6 @@ HANDLE WINAPI create_file(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_AT
     HANDLE file = ::CreateFileW(name, access, share, security, disposition, flags, template_file);
     if (file != INVALID_HANDLE_VALUE) run->taken.push_back(file);
     return file;
-}
-
-std::wstring command_interpreter()
-{
-    wchar_t folder[MAX_PATH];
-    const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
-    return std::wstring(folder, n) + L"\\cmd.exe";
 }
 
 // The program of the plan does not exist; a real child is still needed for the wait. The

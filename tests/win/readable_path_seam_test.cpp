@@ -39,6 +39,7 @@ PlanOutcome release_readable_plan(const NativePath& executable_path, const PlanQ
 namespace {
 
 using testing::ScopedCall;
+using testing::command_interpreter;
 using testing::wide;
 using testing::temp_folder;
 using testing::make_folders;
@@ -200,20 +201,7 @@ std::u16string* module_path = nullptr;
 
 DWORD WINAPI reported_module_path(HMODULE, LPWSTR buffer, DWORD size)
 {
-    if (module_path->size() >= size) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return size;
-    }
-    std::copy(module_path->begin(), module_path->end(), reinterpret_cast<char16_t*>(buffer));
-    buffer[module_path->size()] = L'\0';
-    return static_cast<DWORD>(module_path->size());
-}
-
-std::wstring command_interpreter()
-{
-    wchar_t folder[MAX_PATH];
-    const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
-    return std::wstring(folder, n) + L"\\cmd.exe";
+    return testing::report_module_path(*module_path, buffer, size);
 }
 
 // Records what the runtime would be started with, then starts the command interpreter in its

@@ -62,14 +62,7 @@ T nth(const std::vector<T>& items, int index)
 
 DWORD WINAPI module_path(HMODULE, LPWSTR buffer, DWORD size)
 {
-    const std::wstring path = L"C:\\Apps\\Zolw\\zolw.exe";
-    if (path.size() >= size) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return size;
-    }
-    std::copy(path.begin(), path.end(), buffer);
-    buffer[path.size()] = L'\0';
-    return static_cast<DWORD>(path.size());
+    return testing::report_module_path(u"C:\\Apps\\Zolw\\zolw.exe", buffer, size);
 }
 
 BOOL WINAPI create_process(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES process_attributes,

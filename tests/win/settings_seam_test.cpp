@@ -26,6 +26,7 @@ namespace tovarn {
 namespace {
 
 using testing::ScopedCall;
+using testing::command_interpreter;
 using testing::wide;
 using testing::temp_folder;
 using testing::make_folders;
@@ -125,20 +126,7 @@ constexpr DWORD test_refusal = 1816;  // ERROR_NOT_ENOUGH_QUOTA: not a code a cr
 
 DWORD WINAPI reported_module_path(HMODULE, LPWSTR buffer, DWORD size)
 {
-    if (module_path->size() >= size) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return size;
-    }
-    std::copy(module_path->begin(), module_path->end(), reinterpret_cast<char16_t*>(buffer));
-    buffer[module_path->size()] = L'\0';
-    return static_cast<DWORD>(module_path->size());
-}
-
-std::wstring command_interpreter()
-{
-    wchar_t folder[MAX_PATH];
-    const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
-    return std::wstring(folder, n) + L"\\cmd.exe";
+    return testing::report_module_path(*module_path, buffer, size);
 }
 
 BOOL WINAPI recording_create_process(LPCWSTR, LPWSTR command_line, LPSECURITY_ATTRIBUTES process_attributes,
